@@ -1,0 +1,54 @@
+#include "app/command_line.h"
+
+namespace orvo {
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    CommandLine result;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--headless")) {
+            result.headless = true;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            result.help = true;
+        } else if (argument == QLatin1String("--port") ||
+                   argument == QLatin1String("--account-url")) {
+            if (i + 1 >= arguments.size()) {
+                result.error = argument + QStringLiteral(" needs a value");
+                return result;
+            }
+            const QString value = arguments[++i];
+            if (argument == QLatin1String("--account-url")) {
+                result.accountUrl = value;
+                continue;
+            }
+            bool ok = false;
+            const uint port = value.toUInt(&ok);
+            if (!ok || port == 0 || port > 65535) {
+                result.error =
+                    QStringLiteral("--port needs a number from 1 to 65535, not \"%1\"").arg(value);
+                return result;
+            }
+            result.port = static_cast<quint16>(port);
+        } else {
+            result.error = QStringLiteral("unknown argument \"%1\"").arg(argument);
+            return result;
+        }
+    }
+    return result;
+}
+
+QString usageText() {
+    return QStringLiteral(
+        "Usage: orvo-server [--headless] [--port N] [--account-url URL]\n"
+        "\n"
+        "The store's order server: relays messages between the store's terminals on TCP port\n"
+        "62345 and shows the operator console.\n"
+        "\n"
+        "  --headless         run the relay alone, without a window or sign-in, until SIGINT or\n"
+        "                     SIGTERM; diagnostic lines go to standard error\n"
+        "  --port N           listen on port N instead of 62345\n"
+        "  --account-url URL  base URL of the account service (overrides the stored setting)\n"
+        "  --help             show this text\n");
+}
+
+}  // namespace orvo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace orvo {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    quint16 port = 62345;
+    QString accountUrl;  // --account-url; empty when not given
+    QString error;       // set when the arguments cannot be used
+};
+
+CommandLine parseCommandLine(const QStringList& arguments);
+QString usageText();
+
+}  // namespace orvo

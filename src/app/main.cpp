@@ -1,0 +1,28 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/console_entry.h"
+#include "app/open_file_limit.h"
+#include "net/headless_runner.h"
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const orvo::CommandLine commandLine = orvo::parseCommandLine(arguments);
+    if (commandLine.help) {
+        std::fputs(orvo::usageText().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (!commandLine.error.isEmpty()) {
+        std::fprintf(stderr, "orvo-server: %s\n\n%s", commandLine.error.toUtf8().constData(),
+                     orvo::usageText().toUtf8().constData());
+        return 2;
+    }
+    orvo::raiseOpenFileLimit();
+    if (commandLine.headless) {
+        QCoreApplication application(argc, argv);
+        return orvo::runHeadless(commandLine.port);
+    }
+    return orvo::runConsole(argc, argv, commandLine);
+}

@@ -1,0 +1,174 @@
+#include "net/tcp_server.h"
+
+#include <QTcpSocket>
+
+namespace orvo {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+}  // namespace
+
+TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject* parent)
+    : QObject(parent),
+      log_(log),
+      clients_(clients),
+      relay_(*this, clients),
+      port_(port),
+      readBuffer_(kReadChunk) {
+    connect(&listener_, &QTcpServer::newConnection, this, &TcpServer::acceptPending);
+    connect(&listener_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        log_.write("처리되지 않은 오류: 연결 수락 실패 - " + listener_.errorString().toStdString());
+        log_.flush();
+    });
+    heartbeatTimer_.setInterval(kHeartbeatPeriodMs);
+    connect(&heartbeatTimer_, &QTimer::timeout, this, [this] {
+        relay_.heartbeat();
+        log_.flush();
+    });
+}
+
+TcpServer::~TcpServer() {
+    for (const auto& [connection, socket] : sockets_) {
+        socket->disconnect(this);
+        socket->abort();
+        delete socket;
+    }
+    log_.flush();
+}
+
+bool TcpServer::startTCPServer() {
+    if (listener_.isListening()) return true;
+    if (!listener_.listen(QHostAddress::AnyIPv4, port_)) {
+        lastError_ =
+            QStringLiteral("포트 %1에 연결할 수 없음: %2").arg(port_).arg(listener_.errorString());
+        log_.write("처리되지 않은 오류: " + lastError_.toStdString());
+        log_.flush();
+        return false;
+    }
+    lastError_.clear();
+    relay_.serverStarted();
+    log_.flush();
+    return true;
+}
+
+void TcpServer::stopTCPServer() {
+    listener_.close();
+    relay_.serverStopped();
+    log_.flush();
+}
+
+void TcpServer::startTimer() {
+    heartbeatTimer_.start();
+}
+
+void TcpServer::stopTimer() {
+    heartbeatTimer_.stop();
+}
+
+void TcpServer::clearTrafficLog() {
+    relay_.clearTrafficLog();
+    log_.flush();
+}
+
+void TcpServer::sendRestartApp(ConnectionId connection, const Client& client) {
+    relay_.sendRestartApp(connection, client);
+    log_.flush();
+}
+
+void TcpServer::acceptPending() {
+    while (QTcpSocket* socket = listener_.nextPendingConnection()) {
+        const ConnectionId connection = nextConnection_++;
+        sockets_.emplace(connection, socket);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { readFrom(connection); });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, connection](QAbstractSocket::SocketError error) {
+                    // The peer's close is the end of the stream, not an error.
+                    if (error == QAbstractSocket::RemoteHostClosedError) return;
+                    relay_.connectionError(connection);
+                    log_.flush();
+                });
+        connect(socket, &QTcpSocket::disconnected, this,
+                [this, connection] { endConnection(connection); });
+        const QHostAddress peer = socket->peerAddress();
+        bool isIpv4 = false;
+        const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+        const QString address = isIpv4 ? QHostAddress(ipv4).toString() : peer.toString();
+        relay_.connectionOpened(connection, address.toStdString(), socket->peerPort());
+        log_.flush();
+        // Bytes may have arrived with the connection.
+        if (socket->bytesAvailable() > 0) readFrom(connection);
+    }
+}
+
+void TcpServer::readFrom(ConnectionId connection) {
+    while (QTcpSocket* socket = socketOf(connection)) {
+        const qint64 got =
+            socket->read(readBuffer_.data(), static_cast<qint64>(readBuffer_.size()));
+        if (got <= 0) break;
+        relay_.bytesReceived(connection,
+                             std::string_view(readBuffer_.data(), static_cast<std::size_t>(got)));
+        log_.flush();
+    }
+}
+
+void TcpServer::endConnection(ConnectionId connection) {
+    const auto found = sockets_.find(connection);
+    if (found == sockets_.end()) return;
+    QTcpSocket* socket = found->second;
+    sockets_.erase(found);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    relay_.connectionEnded(connection);
+    log_.flush();
+}
+
+void TcpServer::scheduleEnd(ConnectionId connection) {
+    // The relay is never re-entered from one of its own actions: the end is an event of its own.
+    QMetaObject::invokeMethod(
+        this, [this, connection] { endConnection(connection); }, Qt::QueuedConnection);
+}
+
+QTcpSocket* TcpServer::socketOf(ConnectionId connection) const {
+    const auto found = sockets_.find(connection);
+    return found == sockets_.end() ? nullptr : found->second;
+}
+
+void TcpServer::write(ConnectionId connection, std::string_view bytes) {
+    QTcpSocket* socket = socketOf(connection);
+    if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) return;
+    socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (socket->bytesToWrite() > kMaxPendingOutput) {
+        log_.write("출력 대기 데이터가 너무 많음 (수신하지 않는 단말) - 연결 종료");
+        destroy(connection);
+    }
+}
+
+void TcpServer::close(ConnectionId connection) {
+    if (QTcpSocket* socket = socketOf(connection)) {
+        // Shuts the sending side down after the queued output; the end arrives as a signal.
+        const QSignalBlocker blocker(socket);
+        socket->disconnectFromHost();
+        if (socket->state() == QAbstractSocket::UnconnectedState) scheduleEnd(connection);
+    }
+}
+
+void TcpServer::destroy(ConnectionId connection) {
+    if (QTcpSocket* socket = socketOf(connection)) {
+        const QSignalBlocker blocker(socket);
+        socket->abort();
+        scheduleEnd(connection);
+    }
+}
+
+void TcpServer::log(std::string_view line) {
+    log_.write(line);
+}
+
+void TcpServer::stateChanged() {
+    emit serverStateChanged();
+}
+
+}  // namespace orvo

@@ -1,0 +1,112 @@
+#include "server/client_registry.h"
+
+namespace orvo {
+namespace {
+
+template <class Index>
+const OrderIndex* findIndex(const Index& index, std::string_view key) {
+    const auto found = index.find(key);
+    return found == index.end() ? nullptr : &found->second;
+}
+
+template <class Index>
+void eraseFromIndex(Index& index, const std::string& key, std::uint64_t order) {
+    const auto found = index.find(key);
+    if (found == index.end()) return;
+    found->second.erase(order);
+    if (found->second.empty()) index.erase(found);
+}
+
+}  // namespace
+
+void PClient::addClient(ConnectionId connection, Client client) {
+    const auto [at, added] = entries_.try_emplace(connection);
+    RegistryEntry& entry = at->second;
+    if (added) {
+        entry.connection = connection;
+        entry.order = nextOrder_++;
+    } else {
+        unindex(entry);
+    }
+    entry.client = std::move(client);
+    index(entry);
+    notify();
+}
+
+void PClient::removeClient(ConnectionId connection) {
+    removeClientSilently(connection);
+    notify();
+}
+
+void PClient::removeClientSilently(ConnectionId connection) {
+    const auto found = entries_.find(connection);
+    if (found == entries_.end()) return;
+    unindex(found->second);
+    entries_.erase(found);
+}
+
+void PClient::clearSilently() {
+    entries_.clear();
+    inOrder_.clear();
+    byProductCode_.clear();
+    byDeviceId_.clear();
+}
+
+std::vector<std::pair<ConnectionId, Client>> PClient::getClientMap(
+    std::string_view productCode) const {
+    std::vector<std::pair<ConnectionId, Client>> copy;
+    if (const OrderIndex* entries = withProductCode(productCode)) {
+        copy.reserve(entries->size());
+        for (const auto& [order, entry] : *entries)
+            copy.emplace_back(entry->connection, entry->client);
+    }
+    return copy;
+}
+
+std::size_t PClient::getClientCount(std::string_view productCode) const {
+    const OrderIndex* entries = withProductCode(productCode);
+    return entries == nullptr ? 0 : entries->size();
+}
+
+const Client* PClient::find(ConnectionId connection) const {
+    const auto found = entries_.find(connection);
+    return found == entries_.end() ? nullptr : &found->second.client;
+}
+
+const OrderIndex* PClient::withProductCode(std::string_view productCode) const {
+    return findIndex(byProductCode_, productCode);
+}
+
+const OrderIndex* PClient::withDeviceId(std::string_view deviceId) const {
+    return findIndex(byDeviceId_, deviceId);
+}
+
+PClient::ListenerId PClient::addListener(Listener listener) {
+    const ListenerId id = nextListenerId_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void PClient::removeListener(ListenerId id) {
+    listeners_.erase(id);
+}
+
+void PClient::index(const RegistryEntry& entry) {
+    inOrder_.emplace(entry.order, &entry);
+    byProductCode_[entry.client.productCode].emplace(entry.order, &entry);
+    byDeviceId_[entry.client.deviceId].emplace(entry.order, &entry);
+}
+
+void PClient::unindex(const RegistryEntry& entry) {
+    inOrder_.erase(entry.order);
+    eraseFromIndex(byProductCode_, entry.client.productCode, entry.order);
+    eraseFromIndex(byDeviceId_, entry.client.deviceId, entry.order);
+}
+
+void PClient::notify() {
+    // A listener may remove itself or another while being told.
+    const auto listeners = listeners_;
+    for (const auto& [id, listener] : listeners) listener();
+}
+
+}  // namespace orvo

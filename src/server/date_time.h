@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace orvo {
+
+// The one date-time stamp of the server: local time as "yyyy-MM-dd HH:mm:ss".
+std::string formatDateTime(std::chrono::system_clock::time_point moment);
+std::string formatDateTime();
+
+}  // namespace orvo

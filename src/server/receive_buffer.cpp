@@ -1,0 +1,63 @@
+#include "server/receive_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvo {
+namespace {
+
+constexpr std::size_t kMinimumCapacity = 1024;
+// A buffer that grew for one large message is given back once it holds little again.
+constexpr std::size_t kShrinkAbove = 1 << 20;
+
+}  // namespace
+
+void ReceiveBuffer::append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    reserveFor(size_ + bytes.size());
+    std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    // A terminator may begin in the last four bytes already held.
+    searchFrom_ =
+        std::max(searchFrom_, size_ >= kTerminator.size() - 1 ? size_ - (kTerminator.size() - 1)
+                                                              : std::size_t{0});
+    size_ += bytes.size();
+}
+
+void ReceiveBuffer::discard() {
+    size_ = 0;
+    searchFrom_ = 0;
+    // An idle connection holds no memory here.
+    data_.reset();
+    capacity_ = 0;
+}
+
+void ReceiveBuffer::consume(std::size_t count) {
+    if (count == 0) return;
+    const std::size_t rest = size_ - count;
+    if (rest == 0) {
+        discard();
+        return;
+    }
+    std::memmove(data_.get(), data_.get() + count, rest);
+    size_ = rest;
+    searchFrom_ -= count;
+    if (capacity_ > kShrinkAbove && size_ + kPadding < capacity_ / 4) {
+        const std::size_t smaller = std::max(kMinimumCapacity, size_ + kPadding);
+        auto data = std::make_unique_for_overwrite<char[]>(smaller);
+        std::memcpy(data.get(), data_.get(), size_);
+        data_ = std::move(data);
+        capacity_ = smaller;
+    }
+}
+
+void ReceiveBuffer::reserveFor(std::size_t size) {
+    const std::size_t needed = size + kPadding;
+    if (needed <= capacity_) return;
+    const std::size_t grown = std::max({needed, capacity_ * 2, kMinimumCapacity});
+    auto data = std::make_unique_for_overwrite<char[]>(grown);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = grown;
+}
+
+}  // namespace orvo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace orvo {
+
+inline constexpr std::string_view kTerminator = "^EOM^";
+
+// One connection's received bytes that do not yet end a message. Every complete message is
+// cut as soon as its terminator has arrived, whatever the boundaries of the reads; only the
+// incomplete tail stays. The terminator is searched for in new bytes only (plus the few before
+// them that could start it), so a large message arriving in many reads costs O(size).
+class ReceiveBuffer {
+  public:
+    // Bytes readable past the end of the held data, so that a piece can be parsed in place.
+    static constexpr std::size_t kPadding = 64;
+
+    void append(std::string_view bytes);
+
+    // Calls onMessage(piece, frame) for each complete message, in order, where frame is the
+    // piece followed by its terminator; both view the buffer. onMessage returns false to
+    // discard the rest. Consumed bytes are then dropped.
+    template <class OnMessage>
+    void takeMessages(OnMessage&& onMessage);
+
+    // Drops everything held, such as when the connection's data is no longer handled.
+    void discard();
+
+    std::size_t size() const { return size_; }
+
+  private:
+    void consume(std::size_t count);
+    void reserveFor(std::size_t size);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    // Where the next terminator search starts: nothing before it can begin a terminator.
+    std::size_t searchFrom_ = 0;
+};
+
+template <class OnMessage>
+void ReceiveBuffer::takeMessages(OnMessage&& onMessage) {
+    const std::string_view held(data_.get(), size_);
+    std::size_t pieceStart = 0;
+    while (true) {
+        const std::size_t at = held.find(kTerminator, searchFrom_);
+        if (at == std::string_view::npos) break;
+        const std::size_t frameEnd = at + kTerminator.size();
+        const std::string_view piece = held.substr(pieceStart, at - pieceStart);
+        const std::string_view frame = held.substr(pieceStart, frameEnd - pieceStart);
+        pieceStart = frameEnd;
+        searchFrom_ = frameEnd;
+        if (!onMessage(piece, frame)) {
+            discard();
+            return;
+        }
+    }
+    consume(pieceStart);
+}
+
+}  // namespace orvo

@@ -1,0 +1,47 @@
+#include "server/date_time.h"
+#include "server/product_codes.h"
+#include "server/relay_server.h"
+#include "server/reply_envelope.h"
+
+namespace orvo {
+
+RelayServer::Next RelayServer::registerClient(const MsgHeaderView& header,
+                                              ConnectionId connection) {
+    const OptionalText productCode = header.fromProductCode;
+    const OptionalText deviceId = header.fromDeviceId;
+
+    // A terminal that is registered already: the newcomer is shut out and the earlier entry
+    // forgotten, so that the terminal registers afresh.
+    if (productCode && deviceId) {
+        if (const OrderIndex* sameDevice = clients_.withDeviceId(*deviceId)) {
+            for (const auto& [order, entry] : *sameDevice) {
+                if (entry->client.productCode != *productCode) continue;
+                line_.assign("총 ").append(std::to_string(clients_.size())).append("개");
+                log(line_);
+                line_.assign("동일한 클라이언트가 연결되어 있음 - ").append(*productCode);
+                log(line_);
+                const ConnectionId earlier = entry->connection;
+                closeConnection(connection, true);
+                clients_.removeClientSilently(earlier);
+                return Next::stop;
+            }
+        }
+    }
+
+    if (productCode && isServedProductCode(*productCode)) {
+        if (!deviceId) {
+            logUnhandled("\"register_client\"에 \"from_device_id\"가 없음");
+            return Next::proceed;
+        }
+        clients_.addClient(
+            connection, Client{std::string(*productCode), std::string(getProductName(*productCode)),
+                               std::string(*deviceId), formatDateTime()});
+        if (*productCode == product::mainPos) mainPosRegistered(header);
+    }
+
+    send(connection, toWireFrame(replyEnvelope("ack_register_client", header.messageId, productCode,
+                                               deviceId, "Client registration success", 200)));
+    return Next::proceed;
+}
+
+}  // namespace orvo
