@@ -1,0 +1,140 @@
+#include "results_table.h"
+
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <fstream>
+#include <string>
+
+namespace orvo::bench {
+namespace {
+
+std::string cpuModel() {
+    std::ifstream info("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(info, line)) {
+        if (line.starts_with("model name")) return line.substr(line.find(':') + 2);
+    }
+    return "unknown CPU";
+}
+
+std::string withThousands(double value) {
+    const std::string digits = std::to_string(static_cast<long long>(value + 0.5));
+    std::string grouped;
+    for (std::size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) grouped.push_back(',');
+        grouped.push_back(digits[at]);
+    }
+    return grouped;
+}
+
+double ratio(double server, double ceiling) {
+    return ceiling > 0 ? server / ceiling : 0;
+}
+
+void printRow(std::FILE* out, const std::string& scenario, const char* relay,
+              const RunResult& run) {
+    if (!run.failure.empty()) {
+        std::fprintf(out, "| %s | %s | failed: %s | | | | | | | | | |\n", scenario.c_str(), relay,
+                     run.failure.c_str());
+        return;
+    }
+    std::fprintf(
+        out,
+        "| %s | %s | %s | %.1f | %llu | %llu | %llu | %llu | %llu | %.1f | %.0f%% | %.0f%% |\n",
+        scenario.c_str(), relay, withThousands(run.messagesPerSecond).c_str(),
+        run.megabytesPerSecond, (unsigned long long)run.p50Micros,
+        (unsigned long long)run.p99Micros, (unsigned long long)run.maxMicros,
+        (unsigned long long)run.lost, (unsigned long long)run.outOfOrder,
+        double(run.residentBytes) / 1e6, run.relayCpu * 100, run.generatorCpu * 100);
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+}  // namespace
+
+void printResults(const std::vector<ScenarioResults>& results, std::FILE* out) {
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
+    utsname system{};
+    ::uname(&system);
+    std::fprintf(out, "Relay benchmark, %s, %s, %ld cores, %s %s\n\n", date, cpuModel().c_str(),
+                 ::sysconf(_SC_NPROCESSORS_ONLN), system.sysname, system.release);
+    std::fprintf(out,
+                 "| scenario | relay | msg/s | MB/s | p50 us | p99 us | max us | lost | "
+                 "out of order | RSS MB | relay CPU | load CPU |\n"
+                 "|---|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|\n");
+    for (const ScenarioResults& result : results) {
+        const std::string& name = result.scenario.name;
+        printRow(out, name, "ceiling", result.ceiling);
+        printRow(out, name, "server", result.server);
+        const RunResult& s = result.server;
+        const RunResult& c = result.ceiling;
+        std::fprintf(out,
+                     "| %s | server/ceiling | %.2f | %.2f | %.1f | %.1f | %.1f | | | %.1f | | |\n",
+                     name.c_str(), ratio(s.messagesPerSecond, c.messagesPerSecond),
+                     ratio(s.megabytesPerSecond, c.megabytesPerSecond),
+                     ratio(double(s.p50Micros), double(c.p50Micros)),
+                     ratio(double(s.p99Micros), double(c.p99Micros)),
+                     ratio(double(s.maxMicros), double(c.maxMicros)),
+                     ratio(double(s.residentBytes), double(c.residentBytes)));
+    }
+    std::fprintf(out, "\n");
+    for (const ScenarioResults& result : results)
+        std::fprintf(out, "%s: %s; %d in flight per sender, %d-byte frames, best of %d\n",
+                     result.scenario.name.c_str(), result.scenario.description.c_str(),
+                     result.scenario.inFlight, result.scenario.frameBytes, result.scenario.rounds);
+
+    std::fprintf(out, "\nTargets:\n");
+    const ScenarioResults* oneToOne = nullptr;
+    std::string faults;
+    for (const ScenarioResults& result : results) {
+        for (const auto& [relay, run] :
+             {std::pair{"ceiling", &result.ceiling}, std::pair{"server", &result.server}}) {
+            if (run->failure.empty() && run->lost == 0 && run->outOfOrder == 0 &&
+                run->misdelivered == 0)
+                continue;
+            faults += " " + result.scenario.name + " " + relay + " (" + std::to_string(run->lost) +
+                      " lost, " + std::to_string(run->outOfOrder) + " out of order, " +
+                      std::to_string(run->misdelivered) + " misdelivered" +
+                      (run->failure.empty() ? "" : ", " + run->failure) + ")";
+        }
+        const std::string& name = result.scenario.name;
+        const double share =
+            ratio(result.server.messagesPerSecond, result.ceiling.messagesPerSecond);
+        if (name == "a") oneToOne = &result;
+        if (name == "a" || name == "b" || name == "c") {
+            const double wanted = name == "a" ? 0.5 : 0.25;
+            std::fprintf(out, "- %s: server at %.2f of the ceiling's msg/s (at least %.2f): %s\n",
+                         name.c_str(), share, wanted, verdict(share >= wanted));
+        }
+        if (name == "d") {
+            if (oneToOne != nullptr) {
+                const double change =
+                    ratio(result.server.messagesPerSecond, oneToOne->server.messagesPerSecond) - 1;
+                std::fprintf(out,
+                             "- d: server msg/s %+.0f%% against a without idle terminals "
+                             "(within 10%%): %s\n",
+                             change * 100, verdict(change >= -0.10));
+            }
+            std::fprintf(out,
+                         "- d: resident memory per idle registered terminal: server %.1f KB, "
+                         "ceiling %.1f KB (at most 8 KB): %s\n",
+                         result.server.bytesPerIdleTerminal / 1024,
+                         result.ceiling.bytesPerIdleTerminal / 1024,
+                         verdict(result.server.bytesPerIdleTerminal <= 8 * 1024));
+            std::fprintf(
+                out, "- d: heartbeat reached all %d idle terminals: server %s, ceiling %s\n",
+                result.scenario.idleTerminals, result.server.idleHeartbeatsSeen ? "yes" : "NO",
+                result.ceiling.idleHeartbeatsSeen ? "yes" : "NO");
+        }
+    }
+    std::fprintf(out, "- no message lost, out of order or misdelivered: %s%s\n",
+                 verdict(faults.empty()), faults.c_str());
+}
+
+}  // namespace orvo::bench
