@@ -5,6 +5,9 @@
 #include "app/console_entry.h"
 #include "app/open_file_limit.h"
 #include "net/headless_runner.h"
+#ifdef __linux__
+#include "net/epoll_event_dispatcher.h"
+#endif
 
 int main(int argc, char* argv[]) {
     QStringList arguments;
@@ -21,6 +24,10 @@ int main(int argc, char* argv[]) {
     }
     orvo::raiseOpenFileLimit();
     if (commandLine.headless) {
+#ifdef __linux__
+        // Only possible before the application exists; the console keeps its platform's loop.
+        QCoreApplication::setEventDispatcher(new orvo::EpollEventDispatcher);
+#endif
         QCoreApplication application(argc, argv);
         return orvo::runHeadless(commandLine.port);
     }

@@ -1,0 +1,211 @@
+#include "net/epoll_event_dispatcher.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimerEvent>
+#include <algorithm>
+#include <vector>
+
+namespace orvo {
+namespace {
+
+constexpr int kEventsPerPass = 256;
+
+std::uint32_t wantedEvents(const QSocketNotifier* read, const QSocketNotifier* write,
+                           const QSocketNotifier* exception) {
+    return (read ? EPOLLIN : 0u) | (write ? EPOLLOUT : 0u) | (exception ? EPOLLPRI : 0u);
+}
+
+}  // namespace
+
+EpollEventDispatcher::EpollEventDispatcher(QObject* parent)
+    : QAbstractEventDispatcher(parent),
+      epoll_(::epoll_create1(EPOLL_CLOEXEC)),
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = wakeFd_;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeFd_, &event);
+}
+
+EpollEventDispatcher::~EpollEventDispatcher() {
+    ::close(wakeFd_);
+    ::close(epoll_);
+}
+
+bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
+    interrupted_.store(false);
+    emit awake();
+    QCoreApplication::sendPostedEvents();
+
+    // Events posted from now on write to wakeFd_, so the wait below ends at once for them.
+    const bool mayWait = flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load();
+    if (mayWait) emit aboutToBlock();
+    epoll_event events[kEventsPerPass];
+    int ready = ::epoll_wait(epoll_, events, kEventsPerPass, mayWait ? msUntilNextTimer() : 0);
+    if (ready < 0) ready = 0;  // EINTR: a signal; the pass simply ends early
+
+    bool handled = false;
+    const bool socketsWanted = !flags.testFlag(QEventLoop::ExcludeSocketNotifiers);
+    for (int i = 0; i < ready; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == wakeFd_) {
+            eventfd_t count = 0;
+            ::eventfd_read(wakeFd_, &count);
+            continue;
+        }
+        if (!socketsWanted) continue;
+        activateSockets(fd, events[i].events);
+        handled = true;
+    }
+    if (!flags.testFlag(QEventLoop::X11ExcludeTimers)) handled = fireDueTimers() || handled;
+    return handled;
+}
+
+void EpollEventDispatcher::activateSockets(int fd, std::uint32_t events) {
+    // Every activation may change or remove the notifiers of any descriptor: look them up anew.
+    const auto notifierOf = [this, fd](QSocketNotifier* Watch::*slot) -> QSocketNotifier* {
+        const auto found = watches_.find(fd);
+        return found == watches_.end() ? nullptr : found->second.*slot;
+    };
+    // As with poll(): a hang-up or an error wakes readers and writers, who then see it.
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) activate(notifierOf(&Watch::read));
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) activate(notifierOf(&Watch::write));
+    if (events & EPOLLPRI) activate(notifierOf(&Watch::exception));
+}
+
+void EpollEventDispatcher::activate(QSocketNotifier* notifier) {
+    if (notifier == nullptr) return;
+    QEvent event(QEvent::SockAct);
+    QCoreApplication::sendEvent(notifier, &event);
+}
+
+void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
+    Watch& entry = watches_[static_cast<int>(notifier->socket())];
+    switch (notifier->type()) {
+        case QSocketNotifier::Read:
+            entry.read = notifier;
+            break;
+        case QSocketNotifier::Write:
+            entry.write = notifier;
+            break;
+        case QSocketNotifier::Exception:
+            entry.exception = notifier;
+            break;
+    }
+    watch(static_cast<int>(notifier->socket()), entry);
+}
+
+void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
+    const int fd = static_cast<int>(notifier->socket());
+    const auto found = watches_.find(fd);
+    if (found == watches_.end()) return;
+    Watch& entry = found->second;
+    for (QSocketNotifier** slot : {&entry.read, &entry.write, &entry.exception}) {
+        if (*slot == notifier) *slot = nullptr;
+    }
+    watch(fd, entry);
+    if (entry.events == 0) watches_.erase(found);
+}
+
+void EpollEventDispatcher::watch(int fd, Watch& entry) {
+    const std::uint32_t wanted = wantedEvents(entry.read, entry.write, entry.exception);
+    if (wanted == entry.events) return;
+    epoll_event event{};
+    event.events = wanted;
+    event.data.fd = fd;
+    const int operation = entry.events == 0 ? EPOLL_CTL_ADD
+                          : wanted == 0     ? EPOLL_CTL_DEL
+                                            : EPOLL_CTL_MOD;
+    // A descriptor that was closed before its notifier went away has already left epoll.
+    if (::epoll_ctl(epoll_, operation, fd, &event) != 0 && operation == EPOLL_CTL_ADD) {
+        qWarning("EpollEventDispatcher: cannot watch descriptor %d", fd);
+        return;
+    }
+    entry.events = wanted;
+}
+
+void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
+                                         QObject* object) {
+    timers_[timerId] =
+        Timer{object, interval, timerType, Clock::now() + std::chrono::milliseconds(interval)};
+}
+
+bool EpollEventDispatcher::unregisterTimer(int timerId) {
+    return timers_.erase(timerId) > 0;
+}
+
+bool EpollEventDispatcher::unregisterTimers(QObject* object) {
+    return std::erase_if(timers_,
+                         [object](const auto& timer) { return timer.second.object == object; }) > 0;
+}
+
+QList<QAbstractEventDispatcher::TimerInfo> EpollEventDispatcher::registeredTimers(
+    QObject* object) const {
+    QList<TimerInfo> found;
+    for (const auto& [id, timer] : timers_) {
+        if (timer.object == object)
+            found.append(TimerInfo(id, static_cast<int>(timer.intervalMs), timer.type));
+    }
+    return found;
+}
+
+int EpollEventDispatcher::remainingTime(int timerId) {
+    const auto found = timers_.find(timerId);
+    if (found == timers_.end()) return -1;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(found->second.due - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
+void EpollEventDispatcher::wakeUp() {
+    ::eventfd_write(wakeFd_, 1);
+}
+
+void EpollEventDispatcher::interrupt() {
+    interrupted_.store(true);
+    wakeUp();
+}
+
+int EpollEventDispatcher::msUntilNextTimer() const {
+    if (timers_.empty()) return -1;
+    const Clock::time_point now = Clock::now();
+    Clock::duration soonest = Clock::duration::max();
+    for (const auto& [id, timer] : timers_) {
+        if (!timer.firing) soonest = std::min(soonest, timer.due - now);
+    }
+    if (soonest == Clock::duration::max()) return -1;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(soonest).count();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, INT32_MAX));
+}
+
+bool EpollEventDispatcher::fireDueTimers() {
+    const Clock::time_point now = Clock::now();
+    std::vector<std::pair<Clock::time_point, int>> due;
+    for (const auto& [id, timer] : timers_) {
+        if (!timer.firing && timer.due <= now) due.emplace_back(timer.due, id);
+    }
+    std::ranges::sort(due);
+    for (const auto& [when, id] : due) {
+        // An earlier handler may have stopped this timer.
+        auto found = timers_.find(id);
+        if (found == timers_.end()) continue;
+        Timer& timer = found->second;
+        // A timer that fell behind skips the ticks it missed instead of firing in a burst.
+        timer.due += std::chrono::milliseconds(timer.intervalMs);
+        if (timer.due <= now) timer.due = now + std::chrono::milliseconds(timer.intervalMs);
+        timer.firing = true;
+        QObject* object = timer.object;
+        QTimerEvent event(id);
+        QCoreApplication::sendEvent(object, &event);
+        found = timers_.find(id);
+        if (found != timers_.end()) found->second.firing = false;
+    }
+    return !due.empty();
+}
+
+}  // namespace orvo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractEventDispatcher>
+#include <atomic>
+#include <chrono>
+#include <unordered_map>
+
+class QSocketNotifier;
+
+namespace orvo {
+
+// The event loop of the headless relay on Linux, built on epoll. Qt's default dispatchers hand
+// every socket notifier to poll() (through glib or directly) on every pass of the loop and
+// look notifiers up by walking a list, so each pass costs time in proportion to the number of
+// open connections: with 10,000 idle terminals a relayed message waits behind 10,000 sockets
+// that have nothing to say. Here a pass costs only what is ready.
+class EpollEventDispatcher final : public QAbstractEventDispatcher {
+    Q_OBJECT
+
+  public:
+    explicit EpollEventDispatcher(QObject* parent = nullptr);
+    ~EpollEventDispatcher() override;
+
+    bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
+
+    void registerSocketNotifier(QSocketNotifier* notifier) override;
+    void unregisterSocketNotifier(QSocketNotifier* notifier) override;
+
+    void registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
+                       QObject* object) override;
+    bool unregisterTimer(int timerId) override;
+    bool unregisterTimers(QObject* object) override;
+    QList<TimerInfo> registeredTimers(QObject* object) const override;
+    int remainingTime(int timerId) override;
+
+    void wakeUp() override;
+    void interrupt() override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // The notifiers of one descriptor; epoll watches one descriptor once.
+    struct Watch {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+        QSocketNotifier* exception = nullptr;
+        std::uint32_t events = 0;  // what epoll has been told to report
+    };
+    struct Timer {
+        QObject* object;
+        qint64 intervalMs;
+        Qt::TimerType type;
+        Clock::time_point due;
+        bool firing = false;  // its handler runs; a nested loop must not fire it again
+    };
+
+    void watch(int fd, Watch& entry);
+    void activateSockets(int fd, std::uint32_t events);
+    static void activate(QSocketNotifier* notifier);
+    int msUntilNextTimer() const;
+    bool fireDueTimers();
+
+    int epoll_;
+    int wakeFd_;
+    std::atomic<bool> interrupted_{false};
+    std::unordered_map<int, Watch> watches_;
+    std::unordered_map<int, Timer> timers_;
+};
+
+}  // namespace orvo
