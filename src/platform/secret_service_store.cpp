@@ -64,6 +64,7 @@ bool SecretServiceStore::store(const QString& key, const QString& secret, QStrin
         if (error) *error = takeError(failure);
         return false;
     }
+    if (!stored && error) *error = QStringLiteral("the Secret Service did not store the secret");
     return stored;
 }
 
