@@ -152,7 +152,7 @@ QTableView* MyHomePage::buildTable() {
     table->horizontalHeader()->setFixedHeight(48);
     table->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; color: white; border: none;"
-                       " padding-left: 8px; font-size: %2px; font-weight: 500; }")
+                       " padding-left: 4px; font-size: %2px; font-weight: 500; }")
             .arg(colorScheme().secondary.name())
             .arg(kTitleSmall));
     table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
