@@ -9,4 +9,6 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 ninja -C "$build" -j2 orvo-screenshots
 mkdir -p "$build/screenshots"
-QT_QPA_PLATFORM=offscreen "$build/orvo-screenshots" "$build/screenshots"
+# No session bus: the sign-in screen must not reach the user's own keyring.
+DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=offscreen \
+    "$build/orvo-screenshots" "$build/screenshots"

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "platform/preferences.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
 #include "widget/screen_stack.h"
@@ -15,13 +16,16 @@ MyApp::MyApp(MyAppOptions options, QWidget* parent)
       server_(log_, clients_, options.port),
       tray_(std::make_unique<SystemTray>()),
       window_(std::make_unique<WindowManager>(*this)),
+      preferences_(options.preferencesFile.isEmpty()
+                       ? std::make_unique<Preferences>()
+                       : std::make_unique<Preferences>(options.preferencesFile)),
       navigator_(new ScreenStack(this)) {
     setWindowTitle(QString::fromUtf8(kTitle));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(navigator_);
     services_.reset(new AppServices{log_, clients_, server_, *navigator_, *tray_, *window_,
-                                    options.accountUrl});
+                                    *preferences_, options.accountUrl});
     registerRoutes(*navigator_, *services_);
 }
 

@@ -12,6 +12,7 @@
 
 namespace orvo {
 
+class Preferences;
 class ScreenStack;
 class SystemTray;
 class WindowManager;
@@ -20,6 +21,8 @@ struct MyAppOptions {
     quint16 port = kDefaultPort;
     QString accountUrl;
     std::FILE* diagnosticSink = stderr;
+    // An INI file for the preferences; empty for the user's own store.
+    QString preferencesFile = {};
 };
 
 // The one application frame "오르보": the screen stack with the named routes, and the registry,
@@ -51,6 +54,7 @@ class MyApp : public QWidget {
     TcpServer server_;
     std::unique_ptr<SystemTray> tray_;
     std::unique_ptr<WindowManager> window_;
+    std::unique_ptr<Preferences> preferences_;
     ScreenStack* navigator_;
     std::unique_ptr<AppServices> services_;
 };

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QLineEdit>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "view/device/device_tile.h"
 #include "view/device/device_view.h"
 #include "view/home/my_home_page.h"
+#include "view/login/login_view.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
 
@@ -73,7 +76,12 @@ int main(int argc, char* argv[]) {
     applyTheme(application, false);
     setSystemTrayOverride(false);
     std::FILE* quiet = std::fopen("/dev/null", "w");
-    MyApp frame({0, QString(), quiet != nullptr ? quiet : stderr});
+    // Preferences of their own, so the user's stored account is neither shown nor changed; no
+    // account service, so a sign-in fails at once and shows the account error.
+    QTemporaryDir preferencesDir;
+    MyApp frame({0, QString(), quiet != nullptr ? quiet : stderr,
+                 preferencesDir.filePath(QStringLiteral("preferences.ini"))});
+    frame.services().preferences.setUserId(QStringLiteral("store01"));
     frame.resize(1280, 800);
     frame.show();
     ScreenStack& navigator = frame.navigator();
@@ -81,12 +89,18 @@ int main(int argc, char* argv[]) {
     const quint16 port = frame.server().serverPort();
 
     const std::vector<std::pair<QString, QString>> terminals = {
-        {"main_pos", "A7Hk2pQ9xLm3Nc8Rt5Vw1"}, {"order_pos", "W3bN8xQ2mK7pL4sD9fG6h"},
-        {"order_pos", "W9Lr4tY7uI1oP3aS6dF8g"}, {"order_tab", "A2sD5fG8hJ1kL4zX7cV0b"},
-        {"order_tab", "A6nM9qW2eR5tY8uI1oP4a"}, {"order_tab", "A1zX3cV5bN7mQ9wE2rT4y"},
-        {"order_tab", "A8uI0oP2aS4dF6gH8jK1l"}, {"order_tab", "A4qW6eR8tY0uI2oP4aS6d"},
-        {"order_tab", "A5tG7yH9uJ1iK3oL5pZ7x"}, {"order_kiosk", "W5gH7jK9lZ1xC3vB5nM7q"},
-        {"order_number_display", "W0pO9iU8yT7rE6wQ5aS4d"}, {"mini_pos", "W2wS4xE6dR8fT0gY2hU4j"},
+        {"main_pos", "A7Hk2pQ9xLm3Nc8Rt5Vw1"},
+        {"order_pos", "W3bN8xQ2mK7pL4sD9fG6h"},
+        {"order_pos", "W9Lr4tY7uI1oP3aS6dF8g"},
+        {"order_tab", "A2sD5fG8hJ1kL4zX7cV0b"},
+        {"order_tab", "A6nM9qW2eR5tY8uI1oP4a"},
+        {"order_tab", "A1zX3cV5bN7mQ9wE2rT4y"},
+        {"order_tab", "A8uI0oP2aS4dF6gH8jK1l"},
+        {"order_tab", "A4qW6eR8tY0uI2oP4aS6d"},
+        {"order_tab", "A5tG7yH9uJ1iK3oL5pZ7x"},
+        {"order_kiosk", "W5gH7jK9lZ1xC3vB5nM7q"},
+        {"order_number_display", "W0pO9iU8yT7rE6wQ5aS4d"},
+        {"mini_pos", "W2wS4xE6dR8fT0gY2hU4j"},
     };
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (const auto& [code, id] : terminals) sockets.push_back(registerTerminal(port, code, id));
@@ -124,13 +138,19 @@ int main(int argc, char* argv[]) {
         settle(300);
     }
 
-    // The sign-in and settings screens, once they are part of the program.
-    for (const auto& [route, name] : {std::pair{"/login", "login.png"},
-                                      std::pair{"/setting", "setting.png"}}) {
-        if (!navigator.hasRoute(QString::fromLatin1(route))) continue;
-        navigator.replaceAllNamed(QString::fromLatin1(route));
+    navigator.pushNamed(QStringLiteral("/setting"));
+    settle(300);
+    ok &= save(frame, folder, QStringLiteral("setting.png"));
+
+    navigator.replaceAllNamed(QStringLiteral("/login"));
+    settle(300);
+    ok &= save(frame, folder, QStringLiteral("login.png"));
+    if (auto* login = qobject_cast<LoginView*>(navigator.top())) {
+        login->findChild<QLineEdit*>(QStringLiteral("loginPasswordField"))
+            ->setText(QStringLiteral("password"));
+        login->validateAndSave();
         settle(300);
-        ok &= save(frame, folder, QString::fromLatin1(name));
+        ok &= save(frame, folder, QStringLiteral("login_account_error.png"));
     }
     return ok ? 0 : 1;
 }

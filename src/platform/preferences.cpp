@@ -17,10 +17,7 @@ const QString kAccountBaseUrl = QStringLiteral("account_base_url");
 
 }  // namespace
 
-Preferences::Preferences()
-    : settings_(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                            QStringLiteral("orvo"),
-                                            QStringLiteral("order-server"))) {
+Preferences::Preferences() : settings_(std::make_unique<QSettings>()) {
     attachSecretStore();
 }
 

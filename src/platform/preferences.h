@@ -13,7 +13,8 @@ namespace orvo {
 // never into the preferences in clear text.
 class Preferences {
   public:
-    // The current user's preferences of the program.
+    // The current user's preferences of the program (named by the application's organisation
+    // and name, the same store the start-up reads the device id from).
     Preferences();
     // Preferences kept in the given INI file, with secrets of their own (tests, tools).
     explicit Preferences(const QString& iniFile);

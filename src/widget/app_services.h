@@ -6,6 +6,7 @@ namespace orvo {
 
 class DiagnosticLog;
 class PClient;
+class Preferences;
 class ScreenStack;
 class SystemTray;
 class TcpServer;
@@ -20,6 +21,7 @@ struct AppServices {
     ScreenStack& navigator;
     SystemTray& tray;
     WindowManager& window;
+    Preferences& preferences;
     // The account service's base URL from the command line; empty when not given.
     QString accountUrl;
     // The relay is started by the first home screen; later home screens show it as it is.

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -17,6 +16,8 @@
 #include "view/login/sign_in_request.h"
 #include "view/login/toggle_switch.h"
 #include "view/login/update_handoff.h"
+#include "widget/theme.h"
+#include "widget/title_bar.h"
 
 #ifdef _WIN32
 #include "platform/on_screen_keyboard_win.h"
@@ -53,35 +54,22 @@ LoginView::LoginView(LoginContext context, QWidget* parent)
 }
 
 QWidget* LoginView::buildTitleBar() {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("loginTitleBar"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(16, 8, 8, 8);
-    auto* title = new QLabel(QStringLiteral("오르보"), bar);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
-    title->setFont(titleFont);
-    layout->addWidget(title);
-    layout->addStretch(1);
-
+    auto* bar = new TitleBar(QStringLiteral("오르보"), kTitleLarge, false, this);
     if (context_.platform == HostPlatform::Windows) {
         auto* keyboard = new QToolButton(bar);
         keyboard->setObjectName(QStringLiteral("keyboardButton"));
+        keyboard->setAutoRaise(true);
         keyboard->setIcon(QIcon::fromTheme(QStringLiteral("input-keyboard")));
         if (keyboard->icon().isNull()) keyboard->setText(QStringLiteral("⌨"));
-        keyboard->setAutoRaise(true);
 #ifdef _WIN32
         connect(keyboard, &QToolButton::clicked, this, [] { startOnScreenKeyboard(); });
 #endif
-        layout->addWidget(keyboard);
+        bar->addTrailing(keyboard);
     }
-    auto* exit = new QToolButton(bar);
-    exit->setObjectName(QStringLiteral("exitButton"));
+    QToolButton* exit = bar->makeSymbolButton(Symbol::close, 24, QStringLiteral("exitButton"));
     exit->setToolTip(QStringLiteral("프로그램 종료"));
-    exit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    exit->setAutoRaise(true);
     connect(exit, &QToolButton::clicked, this, [this] { context_.exitProgram(0); });
-    layout->addWidget(exit);
+    bar->addTrailing(exit);
     return bar;
 }
 

@@ -1,15 +1,15 @@
 #include "view/setting/setting_view.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "platform/version_info.h"
 #include "view/setting/setting_tile.h"
+#include "widget/theme.h"
+#include "widget/title_bar.h"
 
 namespace orvo {
 namespace {
@@ -46,21 +46,8 @@ SettingView::SettingView(SettingContext context, QWidget* parent)
 }
 
 QWidget* SettingView::buildTitleBar() {
-    auto* bar = new QWidget(this);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(8, 8, 16, 8);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, [this] { context_.back(); });
-    auto* title = new QLabel(QStringLiteral("설정"), bar);
-    QFont font = title->font();
-    font.setPixelSize(22);
-    title->setFont(font);
-    layout->addWidget(back);
-    layout->addWidget(title);
-    layout->addStretch(1);
+    auto* bar = new TitleBar(QStringLiteral("설정"), kTitleLarge, true, this);
+    connect(bar, &TitleBar::backPressed, this, [this] { context_.back(); });
     return bar;
 }
 

@@ -109,8 +109,7 @@ class SettingViewTest : public QObject {
     void backButtonClosesTheScreen() {
         Screen screen({});
         screen.show();
-        QTest::mouseClick(screen.view.findChild<QWidget*>(QStringLiteral("backButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(screen.view.findChild<QWidget*>(QStringLiteral("back")), Qt::LeftButton);
         QCOMPARE(screen.backPressed, 1);
         QCOMPARE(screen.loginOpened, 0);
     }
