@@ -81,12 +81,18 @@ int main(int argc, char* argv[]) {
     const quint16 port = frame.server().serverPort();
 
     const std::vector<std::pair<QString, QString>> terminals = {
-        {"main_pos", "A7Hk2pQ9xLm3Nc8Rt5Vw1"}, {"order_pos", "W3bN8xQ2mK7pL4sD9fG6h"},
-        {"order_pos", "W9Lr4tY7uI1oP3aS6dF8g"}, {"order_tab", "A2sD5fG8hJ1kL4zX7cV0b"},
-        {"order_tab", "A6nM9qW2eR5tY8uI1oP4a"}, {"order_tab", "A1zX3cV5bN7mQ9wE2rT4y"},
-        {"order_tab", "A8uI0oP2aS4dF6gH8jK1l"}, {"order_tab", "A4qW6eR8tY0uI2oP4aS6d"},
-        {"order_tab", "A5tG7yH9uJ1iK3oL5pZ7x"}, {"order_kiosk", "W5gH7jK9lZ1xC3vB5nM7q"},
-        {"order_number_display", "W0pO9iU8yT7rE6wQ5aS4d"}, {"mini_pos", "W2wS4xE6dR8fT0gY2hU4j"},
+        {"main_pos", "A7Hk2pQ9xLm3Nc8Rt5Vw1"},
+        {"order_pos", "W3bN8xQ2mK7pL4sD9fG6h"},
+        {"order_pos", "W9Lr4tY7uI1oP3aS6dF8g"},
+        {"order_tab", "A2sD5fG8hJ1kL4zX7cV0b"},
+        {"order_tab", "A6nM9qW2eR5tY8uI1oP4a"},
+        {"order_tab", "A1zX3cV5bN7mQ9wE2rT4y"},
+        {"order_tab", "A8uI0oP2aS4dF6gH8jK1l"},
+        {"order_tab", "A4qW6eR8tY0uI2oP4aS6d"},
+        {"order_tab", "A5tG7yH9uJ1iK3oL5pZ7x"},
+        {"order_kiosk", "W5gH7jK9lZ1xC3vB5nM7q"},
+        {"order_number_display", "W0pO9iU8yT7rE6wQ5aS4d"},
+        {"mini_pos", "W2wS4xE6dR8fT0gY2hU4j"},
     };
     std::vector<std::unique_ptr<QTcpSocket>> sockets;
     for (const auto& [code, id] : terminals) sockets.push_back(registerTerminal(port, code, id));
@@ -125,8 +131,8 @@ int main(int argc, char* argv[]) {
     }
 
     // The sign-in and settings screens, once they are part of the program.
-    for (const auto& [route, name] : {std::pair{"/login", "login.png"},
-                                      std::pair{"/setting", "setting.png"}}) {
+    for (const auto& [route, name] :
+         {std::pair{"/login", "login.png"}, std::pair{"/setting", "setting.png"}}) {
         if (!navigator.hasRoute(QString::fromLatin1(route))) continue;
         navigator.replaceAllNamed(QString::fromLatin1(route));
         settle(300);

@@ -48,6 +48,8 @@ class WindowManager : public QObject {
   private:
     QWidget& window_;
     bool preventClose_ = false;
+    bool handlingCloseRequest_ = false;
+    bool closeNow_ = false;
 };
 
 }  // namespace orvo
