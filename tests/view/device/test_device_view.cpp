@@ -1,6 +1,8 @@
 // The device screen with real terminals on a loopback port: tiles, the side panel and the
 // remote restart.
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -80,6 +82,15 @@ class TestDeviceView : public QObject {
         QCOMPARE(tile(*view, 5)->y(), first.bottom() + 1 + DeviceGrid::kSpacing);
         QVERIFY(test::findByText(tile(*view, 0), QStringLiteral("최근업데이트:")) != nullptr);
         QVERIFY(test::findByText(tile(*view, 0), QStringLiteral("오더탭")) != nullptr);
+
+        // A third row no longer fits the 800-high window: the grid scrolls.
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("deviceScroll"));
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        for (int i = 7; i <= 11; ++i)
+            terminals.push_back(
+                registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-%1").arg(i)));
+        QTRY_COMPARE(view->grid().tiles().size(), 11);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void aTypeWithoutTerminalsShowsAnEmptyGrid() {
