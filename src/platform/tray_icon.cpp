@@ -11,7 +11,6 @@ SystemTray::SystemTray(QObject* parent) : QObject(parent), menu_(std::make_uniqu
     connect(&icon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger) emit leftMouseDown();
-                if (reason == QSystemTrayIcon::Context) emit rightMouseDown();
             });
 }
 

@@ -46,7 +46,6 @@ class SystemTray : public QObject {
 
   signals:
     void leftMouseDown();
-    void rightMouseDown();
     void menuItemClicked(int id);
 
   private:

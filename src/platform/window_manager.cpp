@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
+#include <utility>
 
 namespace orvo {
 
@@ -50,15 +51,24 @@ void WindowManager::hide() {
 
 void WindowManager::destroy() {
     preventClose_ = false;
+    // Inside the close request the window is closing already: that close goes through.
+    if (handlingCloseRequest_) {
+        closeNow_ = true;
+        return;
+    }
     window_.close();
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_ && event->type() == QEvent::Close) {
         if (preventClose_) {
-            event->ignore();
+            handlingCloseRequest_ = true;
             emit closeRequested();
-            return true;
+            handlingCloseRequest_ = false;
+            if (!std::exchange(closeNow_, false)) {
+                event->ignore();
+                return true;
+            }
         }
         emit closed();
     }

@@ -34,8 +34,6 @@ class WindowManager : public QObject {
     // Closes the window for good (prevent-close no longer applies).
     void destroy();
 
-    QWidget& window() const { return window_; }
-
   signals:
     // The close control was used while prevent-close is on; the window stays.
     void closeRequested();
@@ -48,6 +46,8 @@ class WindowManager : public QObject {
   private:
     QWidget& window_;
     bool preventClose_ = false;
+    bool handlingCloseRequest_ = false;
+    bool closeNow_ = false;
 };
 
 }  // namespace orvo

@@ -67,12 +67,6 @@ QWidget* ScreenStack::top() const {
     return routes_.isEmpty() ? nullptr : routes_.last().data();
 }
 
-QList<QWidget*> ScreenStack::routes() const {
-    QList<QWidget*> list;
-    for (const QPointer<QWidget>& route : routes_) list.append(route.data());
-    return list;
-}
-
 void ScreenStack::resizeEvent(QResizeEvent*) {
     for (const QPointer<QWidget>& route : routes_) {
         if (route) route->setGeometry(rect());

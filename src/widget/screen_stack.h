@@ -38,7 +38,6 @@ class ScreenStack : public QWidget {
 
     QWidget* top() const;
     int depth() const { return static_cast<int>(routes_.size()); }
-    QList<QWidget*> routes() const;
 
   signals:
     void topChanged();

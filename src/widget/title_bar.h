@@ -27,8 +27,6 @@ class TitleBar : public QWidget {
     // A flat symbol button in the bar's text colour.
     QToolButton* makeSymbolButton(Symbol symbol, int iconSize, const QString& name);
 
-    QLabel* titleLabel() const { return title_; }
-
   signals:
     void backPressed();
 

@@ -18,9 +18,6 @@ class DevicePanel : public QWidget {
   public:
     DevicePanel(ConnectionId connection, const Client& client, QWidget* parent = nullptr);
 
-    ConnectionId connection() const { return connection_; }
-    const Client& client() const { return client_; }
-    QFrame* restartCard() const { return restartCard_; }
     QToolButton* restartSymbol() const { return restartSymbol_; }
 
   signals:
