@@ -11,7 +11,7 @@ packages=(
     # Korean text on screen and in screenshots
     fonts-noto-cjk
     # tests and benchmarks
-    libbenchmark-dev openssl dbus-daemon gnome-keyring g++-mingw-w64-x86-64
+    libbenchmark-dev openssl dbus-daemon dbus-bin gnome-keyring g++-mingw-w64-x86-64
 )
 
 missing=()

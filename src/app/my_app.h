@@ -45,6 +45,7 @@ class MyApp : public QWidget {
     TcpServer& server() { return server_; }
     SystemTray& tray() const { return *tray_; }
     WindowManager& windowManager() const { return *window_; }
+    AppServices& services() { return *services_; }
     DiagnosticLog& log() { return log_; }
 
   private:

@@ -1,10 +1,20 @@
 #include "platform/message_box.h"
 
-#ifndef _WIN32
-
+#ifdef _WIN32
+#include "platform/message_box_win.h"
+#else
 #include <QMessageBox>
+#endif
 
 namespace orvo {
+
+#ifdef _WIN32
+
+int askMessageBox(const QString& message, const QString& caption) {
+    return showNativeYesNoBox(message.toStdWString(), caption.toStdWString());
+}
+
+#else
 
 int askMessageBox(const QString& message, const QString& caption) {
     QString text = message;
@@ -21,6 +31,6 @@ int askMessageBox(const QString& message, const QString& caption) {
     }
 }
 
-}  // namespace orvo
-
 #endif
+
+}  // namespace orvo

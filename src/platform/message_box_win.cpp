@@ -1,8 +1,6 @@
+#include "platform/message_box_win.h"
+
 #include <windows.h>
-
-#include <string>
-
-#include "platform/message_box.h"
 
 namespace orvo {
 namespace {
@@ -13,20 +11,18 @@ using MessageBoxWFunction = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
 MessageBoxWFunction win32MessageBox() {
     static const HMODULE user32 = LoadLibraryW(L"user32.dll");
     static const auto function =
-        user32 == nullptr
-            ? nullptr
-            : reinterpret_cast<MessageBoxWFunction>(GetProcAddress(user32, "MessageBoxW"));
+        user32 == nullptr ? nullptr
+                          : reinterpret_cast<MessageBoxWFunction>(
+                                reinterpret_cast<void*>(GetProcAddress(user32, "MessageBoxW")));
     return function;
 }
 
 }  // namespace
 
-int askMessageBox(const QString& message, const QString& caption) {
+int showNativeYesNoBox(const std::wstring& message, const std::wstring& caption) {
     const MessageBoxWFunction function = win32MessageBox();
-    if (function == nullptr) return kAnswerFailed;
-    const std::wstring text = message.toStdWString();
-    const std::wstring title = caption.toStdWString();
-    return function(nullptr, text.c_str(), title.c_str(), MB_YESNO);
+    if (function == nullptr) return 0;
+    return function(nullptr, message.c_str(), caption.c_str(), MB_YESNO);
 }
 
 }  // namespace orvo

@@ -15,6 +15,8 @@
 #include "platform/window_manager.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
+#include "view/login/login_view.h"
+#include "view/setting/setting_view.h"
 #include "widget/loopback_terminal.h"
 #include "widget/ui_driver.h"
 
@@ -55,13 +57,13 @@ class TestConsoleFrame : public QObject {
     Q_OBJECT
 
   private slots:
-    void opensOnTheHomeScreenWithNothingBelow() {
+    void opensOnTheSignInScreenWithNothingBelow() {
         setSystemTrayOverride(false);
         MyApp app(MyAppOptions{0, QString(), stderr});
         app.open();
         QCOMPARE(app.windowTitle(), QStringLiteral("오르보"));
         QCOMPARE(app.navigator().depth(), 1);
-        QVERIFY(qobject_cast<MyHomePage*>(app.navigator().top()) != nullptr);
+        QVERIFY(qobject_cast<LoginView*>(app.navigator().top()) != nullptr);
         setSystemTrayOverride(std::nullopt);
     }
 
@@ -84,10 +86,11 @@ class TestConsoleFrame : public QObject {
         QTRY_COMPARE(terminal.framesWithCmd(QStringLiteral("ack_get_business_status")).size(), 1);
     }
 
-    void theSettingsButtonDoesNothingWithoutASettingsScreen() {
+    void theSettingsButtonOpensTheSettingsScreen() {
         test::ConsoleFixture console;
         test::click(console.top<MyHomePage>()->findChild<QToolButton*>(QStringLiteral("settings")));
-        QCOMPARE(console.navigator().depth(), 1);
+        QCOMPARE(console.navigator().depth(), 2);
+        QVERIFY(console.top<SettingView>() != nullptr);
     }
 
     void trayMenuTicksAndTooltips() {
