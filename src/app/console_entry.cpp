@@ -1,17 +1,37 @@
 #include "app/console_entry.h"
 
-#include <QCoreApplication>
-#include <cstdio>
+#include <QApplication>
+#include <QLocale>
+#include <QSettings>
 
-#include "net/headless_runner.h"
+#include "app/my_app.h"
+#include "app/start_up.h"
+#include "platform/appearance.h"
+#include "platform/window_manager.h"
+#include "widget/theme.h"
 
 namespace orvo {
 
 int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
-    // Until the console's screens exist the program serves terminals without a window.
-    std::fputs("orvo-server: the console is not built yet; running headless\n", stderr);
-    QCoreApplication application(argc, argv);
-    return runHeadless(commandLine.port);
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("orvo"));
+    QCoreApplication::setApplicationName(QStringLiteral("orvo-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::kTitle));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The window may hide to the tray; the program ends only through the exit question.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QSettings preferences;
+    runStartUp(preferences);
+    applyTheme(application, systemPrefersDark());
+
+    MyApp frame({commandLine.port, commandLine.accountUrl});
+    QObject::connect(&frame.windowManager(), &WindowManager::closed, &application,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    frame.windowManager().showAtStart();
+    frame.open();
+    return QApplication::exec();
 }
 
 }  // namespace orvo

@@ -2,6 +2,12 @@
 
 #include <QTcpSocket>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 namespace orvo {
 namespace {
 
@@ -16,6 +22,8 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
       relay_(*this, clients),
       port_(port),
       readBuffer_(kReadChunk) {
+    // Thousands of terminals may connect at once, as after a power cut in the store.
+    listener_.setListenBacklogSize(SOMAXCONN);
     connect(&listener_, &QTcpServer::newConnection, this, &TcpServer::acceptPending);
     connect(&listener_, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
         log_.write("처리되지 않은 오류: 연결 수락 실패 - " + listener_.errorString().toStdString());

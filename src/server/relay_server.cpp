@@ -44,7 +44,7 @@ void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes)
         stopped = handleMessage(connection, piece, frame) == Next::stop;
         return !stopped;
     });
-    // `state` may be gone: a refused duplicate destroys its connection.
+    // A refused duplicate registration ends the handling of this connection's data.
     if (stopped) {
         endEvent();
         return;
@@ -176,7 +176,6 @@ void RelayServer::closeConnection(ConnectionId connection, bool destroy) {
     const auto found = connections_.find(connection);
     if (found == connections_.end() || found->second.closed) return;
     found->second.closed = true;
-    found->second.buffer.discard();
     if (destroy) {
         actions_.destroy(connection);
     } else {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+struct AppServices;
+class ScreenStack;
+
+// The named routes of the frame: "/home", "/device", "/login" and "/setting". A route whose
+// screen is not built into the program is left out, and opening it does nothing.
+void registerRoutes(ScreenStack& navigator, AppServices& services);
+
+// "/login" once the sign-in screen is registered; until then "/home".
+QString firstRoute(const ScreenStack& navigator);
+
+}  // namespace orvo

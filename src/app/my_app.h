@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+
+#include "net/diagnostic_log.h"
+#include "net/tcp_server.h"
+#include "server/client_registry.h"
+#include "widget/app_services.h"
+
+namespace orvo {
+
+class Preferences;
+class ScreenStack;
+class SystemTray;
+class WindowManager;
+
+struct MyAppOptions {
+    quint16 port = kDefaultPort;
+    QString accountUrl;
+    std::FILE* diagnosticSink = stderr;
+    // An INI file for the preferences; empty for the user's own store.
+    QString preferencesFile = {};
+};
+
+// The one application frame "오르보": the screen stack with the named routes, and the registry,
+// relay server, tray icon and window service that every screen shares. The relay server lives
+// as long as the frame.
+class MyApp : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr auto kTitle = "오르보";
+
+    explicit MyApp(MyAppOptions options = {}, QWidget* parent = nullptr);
+    ~MyApp() override;
+
+    // Opens the first route: the sign-in screen when it is registered, else the home screen.
+    void open();
+
+    ScreenStack& navigator() const { return *navigator_; }
+    PClient& clients() { return clients_; }
+    TcpServer& server() { return server_; }
+    SystemTray& tray() const { return *tray_; }
+    WindowManager& windowManager() const { return *window_; }
+    AppServices& services() { return *services_; }
+    DiagnosticLog& log() { return log_; }
+
+  private:
+    DiagnosticLog log_;
+    PClient clients_;
+    TcpServer server_;
+    std::unique_ptr<SystemTray> tray_;
+    std::unique_ptr<WindowManager> window_;
+    std::unique_ptr<Preferences> preferences_;
+    ScreenStack* navigator_;
+    std::unique_ptr<AppServices> services_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,70 @@
+#include "platform/preferences.h"
+
+#ifdef _WIN32
+#include "platform/dpapi_win.h"
+#include "platform/protected_setting_store.h"
+#else
+#include "platform/secret_service_store.h"
+#endif
+
+namespace orvo {
+namespace {
+
+const QString kUserId = QStringLiteral("user_id");
+const QString kAutoLogin = QStringLiteral("auto_login");
+const QString kUserPassword = QStringLiteral("user_password");
+const QString kAccountBaseUrl = QStringLiteral("account_base_url");
+
+}  // namespace
+
+Preferences::Preferences() : settings_(std::make_unique<QSettings>()) {
+    attachSecretStore();
+}
+
+Preferences::Preferences(const QString& iniFile)
+    : settings_(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {
+    attachSecretStore();
+}
+
+Preferences::~Preferences() = default;
+
+void Preferences::attachSecretStore() {
+#ifdef _WIN32
+    secrets_ = std::make_unique<ProtectedSettingStore>(*settings_, protectForCurrentUser,
+                                                       unprotectForCurrentUser);
+#else
+    secrets_ = std::make_unique<SecretServiceStore>(settings_->fileName());
+#endif
+}
+
+QString Preferences::userId() const {
+    return settings_->value(kUserId).toString();
+}
+
+void Preferences::setUserId(const QString& userId) {
+    settings_->setValue(kUserId, userId);
+    settings_->sync();
+}
+
+bool Preferences::autoLogin() const {
+    return settings_->value(kAutoLogin, false).toBool();
+}
+
+void Preferences::setAutoLogin(bool on) {
+    settings_->setValue(kAutoLogin, on);
+    settings_->sync();
+}
+
+QString Preferences::accountBaseUrl() const {
+    return settings_->value(kAccountBaseUrl).toString().trimmed();
+}
+
+QString Preferences::userPassword(QString* error) const {
+    return secrets_->load(kUserPassword, error);
+}
+
+bool Preferences::setUserPassword(const QString& password, QString* error) {
+    return secrets_->store(kUserPassword, password, error);
+}
+
+}  // namespace orvo

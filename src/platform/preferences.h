@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+#include "platform/secret_store.h"
+
+namespace orvo {
+
+// The program's per-user preferences: the remembered account, the automatic sign-in and the
+// account service's address. The remembered password goes to the platform's secret store and
+// never into the preferences in clear text.
+class Preferences {
+  public:
+    // The current user's preferences of the program (named by the application's organisation
+    // and name, the same store the start-up reads the device id from).
+    Preferences();
+    // Preferences kept in the given INI file, with secrets of their own (tests, tools).
+    explicit Preferences(const QString& iniFile);
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    QString userId() const;
+    void setUserId(const QString& userId);
+    // Off when never written.
+    bool autoLogin() const;
+    void setAutoLogin(bool on);
+    // The account service's base URL; empty when not set.
+    QString accountBaseUrl() const;
+
+    // The remembered password; empty when none. When the secret store cannot be read, returns
+    // empty with the reason in `error`.
+    QString userPassword(QString* error) const;
+    // Remembers the password protected; false, with the reason in `error`, when the platform
+    // cannot protect it (the password is then not remembered at all).
+    bool setUserPassword(const QString& password, QString* error);
+
+    // Where the preferences live (a file, or the registry key on Windows).
+    QString location() const { return settings_->fileName(); }
+
+  private:
+    void attachSecretStore();
+
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<SecretStore> secrets_;
+};
+
+}  // namespace orvo

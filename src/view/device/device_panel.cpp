@@ -1,0 +1,84 @@
+#include "view/device/device_panel.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "server/product_codes.h"
+#include "view/device/device_tile.h"
+#include "widget/symbol_icon.h"
+#include "widget/theme.h"
+
+namespace orvo {
+
+DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget* parent)
+    : QWidget(parent),
+      connection_(connection),
+      client_(client),
+      restartCard_(new QFrame(this)),
+      restartSymbol_(new QToolButton(restartCard_)) {
+    setAutoFillBackground(true);
+    const ColorScheme& scheme = colorScheme();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closePanel"));
+    close->setAutoRaise(true);
+    close->setIcon(symbolIcon(Symbol::doubleArrowRight, scheme.onBackground, 24));
+    close->setIconSize(QSize(24, 24));
+    connect(close, &QToolButton::clicked, this, &DevicePanel::closePressed);
+    top->addWidget(close);
+    top->addStretch(1);
+    auto* unknown = new QLabel(QStringLiteral("unknown"), this);
+    unknown->setFont(themeFont(16, QFont::Bold));
+    top->addWidget(unknown);
+    top->addStretch(1);
+    const std::string_view name = getProductName(client_.productCode);
+    top->addWidget(
+        new QLabel(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this));
+    layout->addLayout(top);
+
+    styleWhiteCard(*restartCard_);
+    restartCard_->setCursor(Qt::PointingHandCursor);
+    restartCard_->installEventFilter(this);
+    auto* card = new QHBoxLayout(restartCard_);
+    card->setContentsMargins(10, 10, 10, 10);
+    auto* label = new QLabel(QStringLiteral("재실행"), restartCard_);
+    QPalette dark = label->palette();
+    dark.setColor(QPalette::WindowText, QColor(0x09, 0x09, 0x09));
+    label->setPalette(dark);
+    card->addWidget(label);
+    card->addStretch(1);
+    restartSymbol_->setObjectName(QStringLiteral("restartSymbol"));
+    restartSymbol_->setAutoRaise(true);
+    restartSymbol_->setIcon(symbolIcon(Symbol::restart, QColor(0x09, 0x09, 0x09), 24));
+    restartSymbol_->setIconSize(QSize(24, 24));
+    card->addWidget(restartSymbol_);
+    layout->addWidget(restartCard_);
+    layout->addStretch(1);
+}
+
+bool DevicePanel::eventFilter(QObject* watched, QEvent* event) {
+    // The symbol button takes its own presses, so only the rest of the card reaches here.
+    if (watched == restartCard_ && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            restartCard_->rect().contains(mouse->position().toPoint())) {
+            emit restartPressed(connection_, client_);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+DevicePanel* widgetDevice(ConnectionId connection, const Client& client) {
+    return new DevicePanel(connection, client);
+}
+
+}  // namespace orvo

@@ -1,0 +1,60 @@
+#include "view/device/device_tile.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "widget/theme.h"
+
+namespace orvo {
+namespace {
+
+QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    // Tile texts are dark on white in either theme.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x09, 0x09, 0x09));
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+void styleWhiteCard(QFrame& card) {
+    card.setObjectName(QStringLiteral("whiteCard"));
+    card.setStyleSheet(QStringLiteral("#whiteCard { background: white; border-radius: 8px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(&card);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    card.setGraphicsEffect(shadow);
+}
+
+DeviceTile::DeviceTile(ConnectionId connection, const Client& client, QWidget* parent)
+    : QFrame(parent), connection_(connection), client_(client) {
+    styleWhiteCard(*this);
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(4);
+    layout->addWidget(makeLabel(QStringLiteral("unknown"), themeFont(16, QFont::Bold), this));
+    layout->addWidget(
+        makeLabel(QString::fromStdString(client.productName), themeFont(kBodyText), this));
+    layout->addWidget(
+        makeLabel(QString::fromStdString(client.deviceId), themeFont(kBodyText), this));
+    layout->addStretch(1);
+    layout->addWidget(makeLabel(QStringLiteral("최근업데이트:"), themeFont(14, QFont::Bold), this));
+    layout->addWidget(
+        makeLabel(QString::fromStdString(client.registeredAt), themeFont(kBodyText), this));
+}
+
+void DeviceTile::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(connection_, client_);
+}
+
+}  // namespace orvo

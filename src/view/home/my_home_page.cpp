@@ -1,0 +1,242 @@
+#include "view/home/my_home_page.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "net/tcp_server.h"
+#include "platform/platform_switch.h"
+#include "server/product_codes.h"
+#include "view/home/num_card.h"
+#include "view/home/traffic_log_model.h"
+#include "widget/app_services.h"
+#include "widget/screen_stack.h"
+#include "widget/show_popup.h"
+#include "widget/theme.h"
+#include "widget/title_bar.h"
+
+namespace orvo {
+namespace {
+
+constexpr int kActionIconSize = 30;
+constexpr int kDetailLines = 10;
+
+bool serverIsOn(const TcpServer& server) {
+    return server.relay().serverStatus() == ServerStatus::on;
+}
+
+}  // namespace
+
+MyHomePage::MyHomePage(AppServices& services, QWidget* parent)
+    : QWidget(parent),
+      services_(services),
+      tray_(services.tray, services.window, services.navigator, usesSystemTray()),
+      model_(new TrafficLogModel(services.server.relay().trafficLog(), this)) {
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTitleBar());
+    layout->addWidget(buildCounterRow());
+    layout->addWidget(buildTable(), 1);
+
+    // A registry change and a server state change of the same relay event give one redraw.
+    registryListener_ = services_.clients.addListener([this] { scheduleRedraw(); });
+    connect(&services_.server, &TcpServer::serverStateChanged, this, &MyHomePage::scheduleRedraw);
+
+    initPackageInfo();
+    if (usesSystemTray()) tray_.initSystemTray();
+    if (!services_.relayStarted) {
+        // The relay lives as long as the program: only the first home screen starts it.
+        services_.relayStarted = true;
+        services_.server.startTCPServer();
+        tray_.handleSetIcon(QString::fromLatin1(HomeTray::kIconDefault));
+        services_.server.startTimer();
+    } else {
+        tray_.handleSetIcon(QString::fromLatin1(
+            serverIsOn(services_.server) ? HomeTray::kIconDefault : HomeTray::kIconOriginal));
+    }
+    tray_.initWindow();
+    redraw();
+}
+
+MyHomePage::~MyHomePage() {
+    services_.clients.removeListener(registryListener_);
+}
+
+QWidget* MyHomePage::buildTitleBar() {
+    auto* bar = new TitleBar(QStringLiteral("오르보 로컬서버"), kTitleLarge, false, this);
+    const ColorScheme& scheme = colorScheme();
+
+    badge_ = new QLabel(bar);
+    badge_->setObjectName(QStringLiteral("businessStatus"));
+    badge_->setFixedSize(100, 36);
+    badge_->setAlignment(Qt::AlignCenter);
+    badge_->setFont(themeFont(kTitleLarge, QFont::Medium));
+    bar->addTrailing(badge_);
+
+    serverState_ = new QLabel(bar);
+    serverState_->setObjectName(QStringLiteral("serverState"));
+    serverState_->setFont(themeFont(kTitleMedium));
+    QPalette palette = serverState_->palette();
+    palette.setColor(QPalette::WindowText, scheme.onTitleBar);
+    serverState_->setPalette(palette);
+    bar->addTrailing(serverState_);
+
+    runPause_ = bar->makeSymbolButton(Symbol::stop, kActionIconSize, QStringLiteral("runPause"));
+    connect(runPause_, &QToolButton::clicked, this, &MyHomePage::onRunPausePressed);
+    bar->addTrailing(runPause_);
+
+    QToolButton* settings =
+        bar->makeSymbolButton(Symbol::settings, kActionIconSize, QStringLiteral("settings"));
+    connect(settings, &QToolButton::clicked, this,
+            [this] { services_.navigator.pushNamed(QStringLiteral("/setting")); });
+    bar->addTrailing(settings);
+    bar->addTrailingSpacing(8);
+    return bar;
+}
+
+QWidget* MyHomePage::buildCounterRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    for (const std::string_view code : product::served) {
+        NumCard* card = wgNumCard(QString::fromLatin1(code.data(), code.size()), row);
+        connect(card, &NumCard::clicked, this, [this](const QString& productCode) {
+            services_.navigator.pushNamed(QStringLiteral("/device"),
+                                          {{QStringLiteral("product_code"), productCode}});
+        });
+        cards_[card->productCode()] = card;
+        layout->addWidget(card);
+    }
+    layout->addSpacing(24);
+    version_ = new QLabel(row);
+    version_->setObjectName(QStringLiteral("version"));
+    layout->addWidget(version_);
+    layout->addStretch(1);
+
+    // The row scrolls sideways when the window is too narrow for it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidget(row);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(NumCard::kSize + 24 +
+                           scroll->horizontalScrollBar()->sizeHint().height());
+    return scroll;
+}
+
+QTableView* MyHomePage::buildTable() {
+    auto* table = new QTableView(this);
+    table->setObjectName(QStringLiteral("trafficLog"));
+    table->setModel(model_);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setFocusPolicy(Qt::NoFocus);
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(44);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    table->horizontalHeader()->setFixedHeight(48);
+    table->horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background: %1; color: white; border: none;"
+                       " padding-left: 4px; font-size: %2px; font-weight: 500; }")
+            .arg(colorScheme().secondary.name())
+            .arg(kTitleSmall));
+    table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
+    connect(table, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { openRow(index.row()); });
+    return table;
+}
+
+void MyHomePage::initPackageInfo() {
+    // The version arrives after the screen is drawn, as an answer of the platform would.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QString version = QCoreApplication::applicationVersion();
+            if (!version.isEmpty()) appVersion_ = version;
+            scheduleRedraw();
+        },
+        Qt::QueuedConnection);
+}
+
+void MyHomePage::onRunPausePressed() {
+    TcpServer& server = services_.server;
+    // The status is read once: starting is immediate here, and must not count as running.
+    if (!serverIsOn(server)) {
+        server.startTCPServer();
+        tray_.handleSetIcon(QString::fromLatin1(HomeTray::kIconDefault));
+    } else {
+        server.clearTrafficLog();
+        server.stopTCPServer();
+        tray_.handleSetIcon(QString::fromLatin1(HomeTray::kIconOriginal));
+    }
+}
+
+void MyHomePage::openRow(int row) {
+    const MsgHeader* entry = model_->entryAt(row);
+    if (entry == nullptr || !entry->messageId) return;
+    model_->setSelectedMessageId(QString::fromStdString(*entry->messageId));
+    scheduleRedraw();
+
+    auto* box = new QPlainTextEdit;
+    box->setObjectName(QStringLiteral("messageText"));
+    box->setPlainText(entry->messageText ? QString::fromStdString(*entry->messageText) : QString());
+    const QFontMetrics metrics(box->font());
+    box->setFixedHeight(metrics.lineSpacing() * kDetailLines +
+                        static_cast<int>(box->document()->documentMargin() * 2) +
+                        box->frameWidth() * 2);
+    showPopup(services_.navigator, box);
+}
+
+QString MyHomePage::selectedMessageId() const {
+    return model_->selectedMessageId();
+}
+
+NumCard* MyHomePage::numCard(const QString& productCode) const {
+    const auto found = cards_.find(productCode);
+    return found == cards_.end() ? nullptr : found->second;
+}
+
+void MyHomePage::scheduleRedraw() {
+    if (std::exchange(redrawPending_, true)) return;
+    QMetaObject::invokeMethod(this, &MyHomePage::redraw, Qt::QueuedConnection);
+}
+
+void MyHomePage::redraw() {
+    redrawPending_ = false;
+    ++redrawCount_;
+    const RelayServer& relay = services_.server.relay();
+    const ColorScheme& scheme = colorScheme();
+
+    const QString status = QString::fromStdString(relay.businessStatus());
+    badge_->setText(status);
+    badge_->setStyleSheet(
+        QStringLiteral("background: %1; color: white; border-radius: 8px;")
+            .arg((status == QLatin1String("OPEN") ? scheme.secondary : scheme.error).name()));
+
+    const bool on = relay.serverStatus() == ServerStatus::on;
+    serverState_->setText(on ? QStringLiteral("서버 정상 실행") : QStringLiteral("서버 일시 정지"));
+    runPause_->setIcon(
+        symbolIcon(on ? Symbol::play : Symbol::stop, scheme.onTitleBar, kActionIconSize));
+
+    for (const auto& [code, card] : cards_)
+        card->setCount(services_.clients.getClientCount(code.toStdString()));
+    version_->setText(QStringLiteral("Ver: ") + appVersion_);
+    model_->refresh();
+}
+
+}  // namespace orvo

@@ -1,0 +1,58 @@
+#include "view/home/num_card.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "server/product_codes.h"
+#include "widget/theme.h"
+
+namespace orvo {
+
+NumCard::NumCard(const QString& productCode, const QString& name, QWidget* parent)
+    : QFrame(parent), productCode_(productCode), count_(new QLabel(QStringLiteral("0"), this)) {
+    setObjectName(QStringLiteral("numCard_") + productCode);
+    setFixedSize(kSize, kSize);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("orvo--NumCard { background: %1; border-radius: 8px; }")
+                      .arg(colorScheme().surface.name()));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(6);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 8, 6, 8);
+    auto* nameLabel = new QLabel(name, this);
+    nameLabel->setAlignment(Qt::AlignCenter);
+    nameLabel->setFont(themeFont(kTitleSmall, QFont::Medium));
+    count_->setAlignment(Qt::AlignCenter);
+    count_->setFont(themeFont(24, QFont::Bold));
+    layout->addWidget(nameLabel);
+    layout->addWidget(count_);
+}
+
+void NumCard::setCount(std::size_t count) {
+    count_->setText(QString::number(count));
+}
+
+QString NumCard::countText() const {
+    return count_->text();
+}
+
+void NumCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(productCode_);
+}
+
+NumCard* wgNumCard(const QString& productCode, QWidget* parent) {
+    const std::string code = productCode.toStdString();
+    return new NumCard(productCode,
+                       QString::fromUtf8(getProductName(code).data(),
+                                         static_cast<qsizetype>(getProductName(code).size())),
+                       parent);
+}
+
+}  // namespace orvo

@@ -1,0 +1,107 @@
+#include "view/home/traffic_log_model.h"
+
+#include <QBrush>
+#include <QColor>
+
+#include "widget/theme.h"
+
+namespace orvo {
+namespace {
+
+constexpr int kShortIdLength = 16;
+constexpr auto kAbnormalShutdown = "abnormal_shutdown";
+
+QString fieldText(const std::optional<std::string>& field) {
+    return field ? QString::fromStdString(*field) : QStringLiteral("-");
+}
+
+}  // namespace
+
+TrafficLogModel::TrafficLogModel(const TrafficLog& log, QObject* parent)
+    : QAbstractTableModel(parent), log_(log) {}
+
+void TrafficLogModel::refresh() {
+    beginResetModel();
+    endResetModel();
+}
+
+void TrafficLogModel::setSelectedMessageId(const QString& messageId) {
+    selectedMessageId_ = messageId;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount_ - 1));
+}
+
+const MsgHeader* TrafficLogModel::entryAt(int row) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    return &log_.entries()[static_cast<std::size_t>(row)];
+}
+
+bool TrafficLogModel::isHighlighted(int row) const {
+    const MsgHeader* entry = entryAt(row);
+    return entry != nullptr && entry->messageId &&
+           QString::fromStdString(*entry->messageId) == selectedMessageId_;
+}
+
+int TrafficLogModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(log_.size());
+}
+
+int TrafficLogModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+QString TrafficLogModel::shortDeviceId(const QString& id) {
+    if (id.size() < kShortIdLength) return id;
+    return id.left(kShortIdLength) + QStringLiteral("...");
+}
+
+QString TrafficLogModel::cellText(const MsgHeader& entry, int column) const {
+    switch (column) {
+        case productCode:
+            return fieldText(entry.fromProductCode);
+        case deviceId:
+            return entry.fromDeviceId ? shortDeviceId(QString::fromStdString(*entry.fromDeviceId))
+                                      : QStringLiteral("-");
+        case deviceNo:
+            return QString();
+        case command:
+            return fieldText(entry.cmd);
+        case receiver:
+            return fieldText(entry.toProductCode);
+        case date:
+            return fieldText(entry.messageDt);
+        default:
+            return QString();
+    }
+}
+
+QVariant TrafficLogModel::data(const QModelIndex& index, int role) const {
+    const MsgHeader* entry = entryAt(index.row());
+    if (entry == nullptr) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return cellText(*entry, index.column());
+        case Qt::ForegroundRole:
+            if (index.column() == command && entry->cmd == kAbnormalShutdown)
+                return QBrush(QColor(0xE5, 0x39, 0x35));
+            return {};
+        case Qt::BackgroundRole:
+            if (isHighlighted(index.row())) {
+                QColor tint = colorScheme().primary;
+                tint.setAlphaF(0.12);
+                return QBrush(tint);
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const char* const headings[] = {"제품코드", "디바이스ID", "디바이스No",
+                                           "명령어",   "수신자",     "날짜"};
+    if (section < 0 || section >= columnCount_) return {};
+    return QString::fromUtf8(headings[section]);
+}
+
+}  // namespace orvo

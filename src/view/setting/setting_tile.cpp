@@ -1,0 +1,40 @@
+#include "view/setting/setting_tile.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace orvo {
+
+SettingTile::SettingTile(const QIcon& icon, const QString& title, QWidget* parent)
+    : QFrame(parent) {
+    setMinimumHeight(56);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 8, 20, 8);
+    layout->setSpacing(16);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setPixmap(icon.pixmap(24, 24));
+    auto* titleLabel = new QLabel(title, this);
+    value_ = new QLabel(this);
+    value_->setTextInteractionFlags(Qt::NoTextInteraction);
+    layout->addWidget(iconLabel);
+    layout->addWidget(titleLabel);
+    layout->addStretch(1);
+    layout->addWidget(value_);
+}
+
+void SettingTile::emphasiseValue() {
+    QFont font = value_->font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Medium);
+    value_->setFont(font);
+}
+
+void SettingTile::mouseReleaseEvent(QMouseEvent* event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit tapped();
+    }
+}
+
+}  // namespace orvo

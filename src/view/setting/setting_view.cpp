@@ -1,0 +1,131 @@
+#include "view/setting/setting_view.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/version_info.h"
+#include "view/setting/setting_tile.h"
+#include "widget/theme.h"
+#include "widget/title_bar.h"
+
+namespace orvo {
+namespace {
+
+QIcon tileIcon(const QString& themeName, QStyle::StandardPixmap fallback, const QStyle* style) {
+    const QIcon themed = QIcon::fromTheme(themeName);
+    return themed.isNull() ? style->standardIcon(fallback) : themed;
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    auto* title = new QLabel(text, parent);
+    title->setContentsMargins(20, 16, 20, 4);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
+}  // namespace
+
+SettingView::SettingView(SettingContext context, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)) {
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(buildList());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTitleBar());
+    layout->addWidget(scroll, 1);
+    redraw();
+}
+
+QWidget* SettingView::buildTitleBar() {
+    auto* bar = new TitleBar(QStringLiteral("설정"), kTitleLarge, true, this);
+    connect(bar, &TitleBar::backPressed, this, [this] { context_.back(); });
+    return bar;
+}
+
+QWidget* SettingView::buildList() {
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    layout->addWidget(sectionTitle(QStringLiteral("일반"), list));
+    auto* account =
+        new SettingTile(tileIcon(QStringLiteral("avatar-default"), QStyle::SP_DirHomeIcon, style()),
+                        QStringLiteral("계정"), list);
+    account->setObjectName(QStringLiteral("accountTile"));
+    account->setCursor(Qt::PointingHandCursor);
+    account->emphasiseValue();
+    connect(account, &SettingTile::tapped, this, &SettingView::signOut);
+    accountValue_ = account->value();
+    layout->addWidget(account);
+
+    auto* address = new SettingTile(
+        tileIcon(QStringLiteral("network-wireless"), QStyle::SP_DriveNetIcon, style()),
+        QStringLiteral("IP Address"), list);
+    address->setObjectName(QStringLiteral("addressTile"));
+    addressValue_ = address->value();
+    layout->addWidget(address);
+
+    layout->addWidget(sectionTitle(QStringLiteral("동작"), list));
+    // The heartbeat has no setting: the tile only reports it.
+    auto* heartbeat = new SettingTile(
+        tileIcon(QStringLiteral("utilities-system-monitor"), QStyle::SP_ComputerIcon, style()),
+        QStringLiteral("Heartbeat"), list);
+    heartbeat->setObjectName(QStringLiteral("heartbeatTile"));
+    heartbeat->value()->setText(QStringLiteral("On"));
+    layout->addWidget(heartbeat);
+
+    layout->addWidget(sectionTitle(QStringLiteral("정보"), list));
+    auto* version = new SettingTile(
+        tileIcon(QStringLiteral("help-about"), QStyle::SP_MessageBoxInformation, style()),
+        QStringLiteral("버전"), list);
+    version->setObjectName(QStringLiteral("versionTile"));
+    version->emphasiseValue();
+    versionValue_ = version->value();
+    layout->addWidget(version);
+    layout->addStretch(1);
+    return list;
+}
+
+void SettingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (initialised_) return;
+    initialised_ = true;
+    // Loaded after the first drawing, which shows the values still unknown.
+    QTimer::singleShot(0, this, &SettingView::initSettingInfo);
+}
+
+void SettingView::initSettingInfo() {
+    const std::optional<QHostAddress> address =
+        getIpAddress(context_.interfaceAddresses(), *context_.log);
+    context_.log->flush();
+    // Without a usable address the tile stays empty.
+    ipAddress_ = address ? address->toString() : QString();
+    const VersionInfo info = programVersionInfo();
+    version_ = info.version;
+    buildNumber_ = info.buildNumber;
+    accountName_ = context_.preferences->userId();
+    redraw();
+}
+
+void SettingView::redraw() {
+    accountValue_->setText(accountName_ + QStringLiteral(" 로그아웃"));
+    addressValue_->setText(ipAddress_);
+    versionValue_->setText(version_ + QLatin1Char('.') + buildNumber_);
+}
+
+void SettingView::signOut() {
+    context_.preferences->setAutoLogin(false);
+    context_.openLogin();
+}
+
+}  // namespace orvo

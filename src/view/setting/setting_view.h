@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "net/diagnostic_log.h"
+#include "platform/preferences.h"
+#include "view/setting/ip_address.h"
+
+class QLabel;
+
+namespace orvo {
+
+// What the settings screen needs from the program around it.
+struct SettingContext {
+    Preferences* preferences = nullptr;
+    DiagnosticLog* log = nullptr;
+    // Replaces the whole screen stack by the sign-in screen.
+    std::function<void()> openLogin;
+    // Closes this screen (the title bar's back button).
+    std::function<void()> back;
+    std::function<InterfaceAddresses()> interfaceAddresses = systemInterfaceAddresses;
+};
+
+// The settings screen (route "/setting"): the account with the sign-out, the computer's address,
+// the heartbeat setting and the program's version.
+class SettingView : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SettingView(SettingContext context, QWidget* parent = nullptr);
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* buildTitleBar();
+    QWidget* buildList();
+    void initSettingInfo();
+    void signOut();
+    void redraw();
+
+    SettingContext context_;
+    bool initialised_ = false;
+
+    QString ipAddress_;
+    QString accountName_;
+    QString version_ = QStringLiteral("Unknown");
+    QString buildNumber_ = QStringLiteral("Unknown");
+
+    QLabel* accountValue_;
+    QLabel* addressValue_;
+    QLabel* versionValue_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace orvo {
+
+class DiagnosticLog;
+class PClient;
+class Preferences;
+class ScreenStack;
+class SystemTray;
+class TcpServer;
+class WindowManager;
+
+// What the frame gives every screen: the one registry and relay server of the program, the
+// screen stack with its named routes, the tray and the window.
+struct AppServices {
+    DiagnosticLog& log;
+    PClient& clients;
+    TcpServer& server;
+    ScreenStack& navigator;
+    SystemTray& tray;
+    WindowManager& window;
+    Preferences& preferences;
+    // The account service's base URL from the command line; empty when not given.
+    QString accountUrl;
+    // The relay is started by the first home screen; later home screens show it as it is.
+    bool relayStarted = false;
+};
+
+}  // namespace orvo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+
+#include "app/my_app.h"
+#include "platform/platform_switch.h"
+#include "widget/screen_stack.h"
+#include "widget/theme.h"
+
+namespace orvo::test {
+
+// The whole console on an ephemeral loopback port, opened on the home screen in a 1280 x 800
+// window, with its diagnostic lines captured.
+class ConsoleFixture {
+  public:
+    explicit ConsoleFixture(bool useTray = false) {
+        setSystemTrayOverride(useTray);
+        applyTheme(*qApp, false);
+        logFile_ = std::tmpfile();
+        app_ = std::make_unique<MyApp>(MyAppOptions{0, QString(), logFile_});
+        app_->resize(1280, 800);
+        app_->show();
+        app_->navigator().replaceAllNamed(QStringLiteral("/home"));
+    }
+    ~ConsoleFixture() {
+        app_.reset();
+        std::fclose(logFile_);
+        setSystemTrayOverride(std::nullopt);
+    }
+
+    MyApp& app() { return *app_; }
+    ScreenStack& navigator() { return app_->navigator(); }
+    quint16 port() { return app_->server().serverPort(); }
+
+    template <typename Screen>
+    Screen* top() {
+        return qobject_cast<Screen*>(navigator().top());
+    }
+
+    // Everything written to the diagnostic log so far.
+    QString logText() {
+        app_->log().flush();
+        std::fflush(logFile_);
+        std::rewind(logFile_);
+        QByteArray text;
+        char buffer[4096];
+        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, logFile_))
+            text.append(buffer, static_cast<qsizetype>(got));
+        std::fseek(logFile_, 0, SEEK_END);
+        return QString::fromUtf8(text);
+    }
+
+  private:
+    std::FILE* logFile_;
+    std::unique_ptr<MyApp> app_;
+};
+
+}  // namespace orvo::test

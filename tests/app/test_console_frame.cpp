@@ -1,0 +1,230 @@
+// The frame as a whole: routes, the relay that outlives the home screen, the tray and window
+// path, and the exit question that never stalls the relay.
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "app/console_fixture.h"
+#include "platform/message_box.h"
+#include "platform/tray_icon.h"
+#include "platform/window_manager.h"
+#include "view/home/my_home_page.h"
+#include "view/home/num_card.h"
+#include "view/login/login_view.h"
+#include "view/setting/setting_view.h"
+#include "widget/loopback_terminal.h"
+#include "widget/ui_driver.h"
+
+using namespace orvo;
+using test::LoopbackTerminal;
+
+namespace {
+
+QAction* trayAction(MyApp& app, const QString& label) {
+    for (QAction* action : app.tray().contextMenu()->actions()) {
+        if (action->text() == label) return action;
+    }
+    return nullptr;
+}
+
+// While the next Yes/No box is open, runs `whileOpen` and then presses `answer`. Polls, so that
+// the box may open inside a later event.
+void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
+                        QString* shownText = nullptr, QString* shownTitle = nullptr) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        if (shownText != nullptr) *shownText = box->text();
+        if (shownTitle != nullptr) *shownTitle = box->windowTitle();
+        if (whileOpen) whileOpen();
+        box->button(answer)->click();
+    });
+    poll->start();
+}
+
+}  // namespace
+
+class TestConsoleFrame : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensOnTheSignInScreenWithNothingBelow() {
+        setSystemTrayOverride(false);
+        MyApp app(MyAppOptions{0, QString(), stderr});
+        app.open();
+        QCOMPARE(app.windowTitle(), QStringLiteral("오르보"));
+        QCOMPARE(app.navigator().depth(), 1);
+        QVERIFY(qobject_cast<LoginView*>(app.navigator().top()) != nullptr);
+        setSystemTrayOverride(std::nullopt);
+    }
+
+    void aLaterHomeScreenShowsTheRunningServer() {
+        test::ConsoleFixture console;
+        const quint16 port = console.port();
+        LoopbackTerminal terminal(port);
+        terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{1});
+
+        // A sign-out and a new sign-in replace the whole stack with a new home screen.
+        console.navigator().replaceAllNamed(QStringLiteral("/home"));
+        auto* home = console.top<MyHomePage>();
+        QCOMPARE(console.port(), port);
+        QVERIFY(console.app().server().relay().serverStatus() == ServerStatus::on);
+        QTRY_COMPARE(home->numCard(QStringLiteral("order_pos"))->countText(), QStringLiteral("1"));
+
+        terminal.send(R"({"cmd":"get_business_status","from_product_code":"order_pos",)"
+                      R"("from_device_id":"POS-1"})");
+        QTRY_COMPARE(terminal.framesWithCmd(QStringLiteral("ack_get_business_status")).size(), 1);
+    }
+
+    void theSettingsButtonOpensTheSettingsScreen() {
+        test::ConsoleFixture console;
+        test::click(console.top<MyHomePage>()->findChild<QToolButton*>(QStringLiteral("settings")));
+        QCOMPARE(console.navigator().depth(), 2);
+        QVERIFY(console.top<SettingView>() != nullptr);
+    }
+
+    void trayMenuTicksAndTooltips() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        QStringList labels;
+        for (QAction* action : app.tray().contextMenu()->actions())
+            labels << (action->isSeparator() ? QStringLiteral("|") : action->text());
+        QCOMPARE(labels, (QStringList{"열기", "서버 시작", "서버 중지", "|", "종료"}));
+        QCOMPARE(app.tray().toolTip(), QString());
+
+        trayAction(app, QStringLiteral("서버 시작"))->trigger();
+        QTRY_COMPARE(app.tray().toolTip(), QStringLiteral("서버 실행 중"));
+        QVERIFY(trayAction(app, QStringLiteral("서버 시작"))->isChecked());
+        QVERIFY(!trayAction(app, QStringLiteral("서버 중지"))->isChecked());
+
+        trayAction(app, QStringLiteral("서버 중지"))->trigger();
+        QTRY_COMPARE(app.tray().toolTip(), QStringLiteral("일시 정지 중"));
+        // A tick once set stays; neither entry starts or stops the server.
+        QVERIFY(trayAction(app, QStringLiteral("서버 시작"))->isChecked());
+        QVERIFY(trayAction(app, QStringLiteral("서버 중지"))->isChecked());
+        QVERIFY(app.server().relay().serverStatus() == ServerStatus::on);
+        QCOMPARE(console.top<MyHomePage>()->homeTray().trayIconName(), QStringLiteral("default"));
+    }
+
+    void trayIconFollowsRunPause() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        auto* runPause = console.top<MyHomePage>()->findChild<QToolButton*>("runPause");
+        QCOMPARE(app.tray().iconPath(), QStringLiteral("assets/images/orvo_tray_icon.ico"));
+        QVERIFY(!app.tray().icon().icon().isNull());
+        runPause->click();
+        QCOMPARE(app.tray().iconPath(),
+                 QStringLiteral("assets/images/orvo_tray_icon_original.ico"));
+        QVERIFY(!app.tray().icon().icon().isNull());
+        runPause->click();
+        QCOMPARE(app.tray().iconPath(), QStringLiteral("assets/images/orvo_tray_icon.ico"));
+        QCOMPARE(app.tray().toolTip(), QString());
+    }
+
+    void theWindowHidesToTheTrayAndComesBack() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        QVERIFY(!app.isVisible());
+        QCOMPARE(app.size(), QSize(1280, 800));
+        QCOMPARE(app.minimumSize(), app.maximumSize());
+
+        emit app.tray().icon().activated(QSystemTrayIcon::Trigger);
+        QVERIFY(app.isVisible());
+        app.hide();
+        trayAction(app, QStringLiteral("열기"))->trigger();
+        QTRY_VERIFY(app.isVisible());
+        // A right click only opens the menu.
+        app.hide();
+        emit app.tray().icon().activated(QSystemTrayIcon::Context);
+        QTest::qWait(20);
+        QVERIFY(!app.isVisible());
+    }
+
+    void answeringNoKeepsTheProgramAndTheRelayServesWhileAsked() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+        app.windowManager().show();
+        LoopbackTerminal terminal(console.port());
+        terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+        QTRY_COMPARE(app.clients().size(), std::size_t{1});
+
+        bool servedWhileOpen = false;
+        QString text, title;
+        answerNextQuestion(
+            QMessageBox::No,
+            [&] {
+                terminal.send(R"({"cmd":"get_business_status","from_product_code":"order_pos",)"
+                              R"("from_device_id":"POS-1"})");
+                QTRY_COMPARE(terminal.framesWithCmd("ack_get_business_status").size(), 1);
+                servedWhileOpen = true;
+            },
+            &text, &title);
+        app.close();
+        QVERIFY(servedWhileOpen);
+        QCOMPARE(text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+        QCOMPARE(title, QStringLiteral("오르보 로컬 주문 서버"));
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(app.isVisible());
+        QCOMPARE(app.clients().size(), std::size_t{1});
+        QVERIFY(app.server().relay().serverStatus() == ServerStatus::on);
+    }
+
+    void answeringYesEndsTheProgram() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+        app.windowManager().show();
+        answerNextQuestion(QMessageBox::Yes, {});
+        app.close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!app.isVisible());
+    }
+
+    void theExitEntryAsksTheSameQuestion() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+        QString text;
+        answerNextQuestion(QMessageBox::Yes, {}, &text);
+        trayAction(app, QStringLiteral("종료"))->trigger();
+        QTRY_COMPARE(closed.count(), 1);
+        QCOMPARE(text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+    }
+
+    void withoutATrayTheWindowStaysAndClosingStillAsks() {
+        test::ConsoleFixture console(false);
+        MyApp& app = console.app();
+        QVERIFY(app.isVisible());
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+        answerNextQuestion(QMessageBox::No, {});
+        app.close();
+        QVERIFY(app.isVisible());
+        answerNextQuestion(QMessageBox::Yes, {});
+        app.close();
+        QCOMPARE(closed.count(), 1);
+    }
+
+    void askMessageBoxShowsLineBreaksAndAnswersSixOrSeven() {
+        QString text;
+        answerNextQuestion(QMessageBox::Yes, {}, &text);
+        QCOMPARE(askMessageBox(QStringLiteral("첫 줄\r\n둘째 줄"), QStringLiteral("제목")),
+                 kAnswerYes);
+        QCOMPARE(text, QStringLiteral("첫 줄\n둘째 줄"));
+        answerNextQuestion(QMessageBox::No, {});
+        QCOMPARE(askMessageBox(QStringLiteral("질문"), QStringLiteral("제목")), kAnswerNo);
+    }
+};
+
+QTEST_MAIN(TestConsoleFrame)
+#include "test_console_frame.moc"

@@ -1,0 +1,143 @@
+#include <QProcess>
+#include <QTcpServer>
+#include <QtTest>
+#include <csignal>
+
+#include "net/loopback_terminal.h"
+
+using namespace orvo::test;
+
+namespace {
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
+
+}  // namespace
+
+// The headless program as other tools use it: build/orvo-server --headless --port N.
+class HeadlessProgramTest : public QObject {
+    Q_OBJECT
+
+    QProcess server_;
+    quint16 port_ = 0;
+    QByteArray stderr_;
+
+    bool waitForLine(const QByteArray& text, int timeoutMs = 5000) {
+        return QTest::qWaitFor(
+            [&] {
+                stderr_ += server_.readAllStandardError();
+                return stderr_.contains(text);
+            },
+            timeoutMs);
+    }
+
+  private slots:
+    void init() {
+        port_ = freePort();
+        stderr_.clear();
+        server_.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port_)});
+        QVERIFY(server_.waitForStarted());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port_);
+                return probe.waitForConnected(100);
+            },
+            5000));
+    }
+
+    void cleanup() {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+
+    void linesAreWrittenWhenTheirEventEnds() {
+        LoopbackTerminal mainPos(port_);
+        LoopbackTerminal tablet(port_);
+        mainPos.registerAs("main_pos", "M1");
+        QVERIFY(mainPos.waitForFrames(1));
+        tablet.registerAs("order_tab", "T1");
+        QVERIFY(tablet.waitForFrames(1));
+        const QByteArray peer =
+            "새 연결 127.0.0.1:" + QByteArray::number(tablet.socket.localPort()) + "\n";
+        QVERIFY(waitForLine(peer));
+        tablet.send(
+            R"({"cmd":"place_order","from_product_code":"order_tab","to_product_code":"main_pos"})"
+            "^EOM^"
+            R"({"cmd":"lock_table","from_product_code":"order_tab"})"
+            "^EOM^");
+        QVERIFY(waitForLine("place_order: order_tab - main_pos\n"));
+        QVERIFY(waitForLine("테이블 상태 업데이트\n"));
+    }
+
+    void badInputCostsNobodyAMessage() {
+        LoopbackTerminal mainPos(port_);
+        mainPos.registerAs("main_pos", "M1");
+        QVERIFY(mainPos.waitForFrames(1));
+        LoopbackTerminal attacker(port_);
+        QByteArray garbage;
+        for (int i = 0; i < 4096; ++i) garbage += char(i * 7919 % 256);
+        garbage.replace("^EOM^", "");
+        attacker.send(garbage + "^EOM^");
+        attacker.send("\xC3\x28\xFF^EOM^");
+        attacker.send(QByteArray(100000, '[') + QByteArray(100000, ']') + "^EOM^");
+        attacker.send(R"({"cmd":"get_main_pos","status":123456789012345678901234567890})"
+                      "^EOM^");
+        attacker.send(" \xC2\xA0\xEF\xBB\xBF\r\n^EOM^^EOM^");
+        attacker.send(R"({"cmd":"get_main_pos","message_id":"a^EOM^"})"
+                      "^EOM^");
+        const QByteArray largeOrder =
+            "{\"cmd\":\"place_order\",\"from_product_code\":\"order_tab\",\"to_product_code\":"
+            "\"main_pos\",\"order\":\"" +
+            QByteArray(8 << 20, 'x') + "\"}";
+        attacker.send(largeOrder + "^EOM^");
+        attacker.send(R"({"cmd":"get_main_pos","message_id":"last"})"
+                      "^EOM^");
+        QVERIFY(attacker.waitForFrames(1, 20000));
+        QVERIFY(attacker.frames().last().contains(R"("message_id":"last")"));
+        QVERIFY(mainPos.waitForFrames(2, 20000));
+        QCOMPARE(mainPos.frames()[1], largeOrder);
+        QCOMPARE(server_.state(), QProcess::Running);
+    }
+
+    void terminationSignalEndsWithExitZero() {
+        LoopbackTerminal tablet(port_);
+        tablet.registerAs("order_tab", "T1");
+        QVERIFY(tablet.waitForFrames(1));
+        ::kill(static_cast<pid_t>(server_.processId()), SIGTERM);
+        QVERIFY(server_.waitForFinished(5000));
+        QCOMPARE(server_.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server_.exitCode(), 0);
+    }
+
+    void portInUseFailsWithOneLine() {
+        QProcess second;
+        second.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port_)});
+        QVERIFY(second.waitForFinished(5000));
+        QVERIFY(second.exitCode() != 0);
+        const QList<QByteArray> lines = second.readAllStandardError().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].contains(QByteArray::number(port_)));
+    }
+
+    void commandLine() {
+        QProcess help;
+        help.start(ORVO_SERVER_PATH, {"--help"});
+        QVERIFY(help.waitForFinished(5000));
+        QCOMPARE(help.exitCode(), 0);
+        QVERIFY(help.readAllStandardOutput().contains("--headless"));
+        QProcess wrong;
+        wrong.start(ORVO_SERVER_PATH, {"--headless", "--port", "70000"});
+        QVERIFY(wrong.waitForFinished(5000));
+        QVERIFY(wrong.exitCode() != 0);
+        QVERIFY(wrong.readAllStandardError().contains("--port"));
+    }
+};
+
+QTEST_MAIN(HeadlessProgramTest)
+#include "tst_headless_program.moc"

@@ -1,0 +1,92 @@
+// Runs inside scripts/with-secret-service.sh: a private D-Bus session with gnome-keyring.
+#include "platform/preferences.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using orvo::Preferences;
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    void emptyStoreReadsAsNothingSet() {
+        Preferences preferences(dir_.filePath("empty.ini"));
+        QCOMPARE(preferences.userId(), QString());
+        QCOMPARE(preferences.autoLogin(), false);
+        QCOMPARE(preferences.accountBaseUrl(), QString());
+        QString error;
+        QCOMPARE(preferences.userPassword(&error), QString());
+        QCOMPARE(error, QString());
+    }
+
+    void valuesSurviveReopening() {
+        const QString file = dir_.filePath("account.ini");
+        {
+            Preferences preferences(file);
+            preferences.setUserId(QStringLiteral("매장01"));
+            preferences.setAutoLogin(true);
+            QString error;
+            QVERIFY2(preferences.setUserPassword(QStringLiteral("비밀 pw-1234"), &error),
+                     qPrintable(error));
+        }
+        Preferences reopened(file);
+        QCOMPARE(reopened.userId(), QStringLiteral("매장01"));
+        QCOMPARE(reopened.autoLogin(), true);
+        QString error;
+        QCOMPARE(reopened.userPassword(&error), QStringLiteral("비밀 pw-1234"));
+        QCOMPARE(error, QString());
+    }
+
+    void passwordNeverReachesThePreferencesFile() {
+        const QString file = dir_.filePath("secret.ini");
+        Preferences preferences(file);
+        preferences.setUserId(QStringLiteral("store"));
+        QString error;
+        QVERIFY2(preferences.setUserPassword(QStringLiteral("zq-visible-9"), &error),
+                 qPrintable(error));
+        QVERIFY(preferences.setUserPassword(QStringLiteral("zq-second-7"), &error));
+
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray content = stored.readAll();
+        QVERIFY(content.contains("store"));
+        QVERIFY(!content.contains("zq-"));
+        QVERIFY(!content.contains("user_password"));
+        QCOMPARE(preferences.userPassword(&error), QStringLiteral("zq-second-7"));
+    }
+
+    void eachPreferencesStoreHasItsOwnPassword() {
+        Preferences first(dir_.filePath("first.ini"));
+        Preferences second(dir_.filePath("second.ini"));
+        QString error;
+        QVERIFY(first.setUserPassword(QStringLiteral("one"), &error));
+        QCOMPARE(second.userPassword(&error), QString());
+        QVERIFY(second.setUserPassword(QStringLiteral("two"), &error));
+        QCOMPARE(first.userPassword(&error), QStringLiteral("one"));
+    }
+
+    void accountBaseUrlIsReadTrimmed() {
+        const QString file = dir_.filePath("url.ini");
+        {
+            QFile ini(file);
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[General]\naccount_base_url=\" https://accounts.example:8443 \"\n");
+        }
+        QCOMPARE(Preferences(file).accountBaseUrl(),
+                 QStringLiteral("https://accounts.example:8443"));
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+QTEST_GUILESS_MAIN(PreferencesTest)
+#include "preferences_test.moc"

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/relay_server.h"
+
+namespace orvo::test {
+
+// Records every action of the relay core, in order.
+class RecordingActions : public RelayActions {
+  public:
+    void write(ConnectionId connection, std::string_view bytes) override {
+        writes.emplace_back(connection, std::string(bytes));
+    }
+    void close(ConnectionId connection) override { closed.push_back(connection); }
+    void destroy(ConnectionId connection) override { destroyed.push_back(connection); }
+    void log(std::string_view line) override {
+        lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
+    }
+    void stateChanged() override { ++stateChanges; }
+
+    void clear() {
+        writes.clear();
+        closed.clear();
+        destroyed.clear();
+        lines.clear();
+        stateChanges = 0;
+    }
+
+    std::vector<std::pair<ConnectionId, std::string>> writes;
+    std::vector<ConnectionId> closed;
+    std::vector<ConnectionId> destroyed;
+    QStringList lines;
+    int stateChanges = 0;
+};
+
+// A relay core with connections opened on demand; terminals are named by their device ids.
+class RelayFixture {
+  public:
+    ConnectionId open() {
+        const ConnectionId connection = nextConnection_++;
+        relay.connectionOpened(connection, "127.0.0.1",
+                               static_cast<std::uint16_t>(50000 + connection));
+        return connection;
+    }
+
+    void send(ConnectionId connection, std::string_view bytes) {
+        relay.bytesReceived(connection, bytes);
+    }
+
+    static std::string registration(std::string_view productCode, std::string_view deviceId,
+                                    std::string_view extra = "") {
+        return std::string(R"({"cmd":"register_client","from_product_code":")") +
+               std::string(productCode) + R"(","from_device_id":")" + std::string(deviceId) + "\"" +
+               std::string(extra) + "}^EOM^";
+    }
+
+    // Opens a connection and registers a terminal on it, then forgets the actions it caused.
+    ConnectionId registered(std::string_view productCode, std::string_view deviceId) {
+        const ConnectionId connection = open();
+        send(connection, registration(productCode, deviceId));
+        names_[connection] = QString::fromUtf8(deviceId.data(), qsizetype(deviceId.size()));
+        actions.clear();
+        return connection;
+    }
+
+    // All bytes written to one connection, in order.
+    std::string writtenTo(ConnectionId connection) const {
+        std::string all;
+        for (const auto& [to, bytes] : actions.writes) {
+            if (to == connection) all += bytes;
+        }
+        return all;
+    }
+
+    // The names of the terminals written to, in write order.
+    QStringList receivers() const {
+        QStringList names;
+        for (const auto& [to, bytes] : actions.writes) {
+            const auto found = names_.find(to);
+            names << (found == names_.end() ? QString::number(to) : found->second);
+        }
+        return names;
+    }
+
+    RecordingActions actions;
+    PClient clients;
+    RelayServer relay{actions, clients};
+
+  private:
+    ConnectionId nextConnection_ = 1;
+    std::map<ConnectionId, QString> names_;
+};
+
+}  // namespace orvo::test

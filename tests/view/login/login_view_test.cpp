@@ -1,0 +1,355 @@
+// Runs inside scripts/with-secret-service.sh, so the remembered password goes through a real
+// Secret Service.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "view/login/fake_account_service.h"
+#include "view/login/login_harness.h"
+
+namespace {
+
+const QByteArray kAccepted = R"({"authorization":"token","data":{"store":"s1"}})";
+const QString kAccountError = QStringLiteral("계정정보를 확인하세요.");
+
+class LoginViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        service_ = std::make_unique<FakeAccountService>();
+        service_->answer(200, kAccepted);
+    }
+
+    void emptyFieldsShowTheirMessagesAndSendNothing_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("idMessage");
+        QTest::addColumn<QString>("passwordMessage");
+        const QString idMessage = QStringLiteral("아이디는 반드시 입력하셔야 합니다.");
+        const QString passwordMessage = QStringLiteral("암호는 반드시 입력해야 합니다.");
+        QTest::newRow("no account name") << ""
+                                         << "pw" << idMessage << "";
+        QTest::newRow("no password") << "store"
+                                     << ""
+                                     << "" << passwordMessage;
+        QTest::newRow("neither") << ""
+                                 << "" << idMessage << passwordMessage;
+    }
+
+    void emptyFieldsShowTheirMessagesAndSendNothing() {
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        login.signIn(id, password);
+
+        QTEST(login.idError()->isVisible() ? login.idError()->text() : QString(), "idMessage");
+        QTEST(login.passwordError()->isVisible() ? login.passwordError()->text() : QString(),
+              "passwordMessage");
+        QVERIFY(!login.view->busy());
+        QTest::qWait(100);
+        QVERIFY(service_->requests.isEmpty());
+        QCOMPARE(login.preferences.userId(), QString());
+    }
+
+    void acceptedSignInSendsTheRequestAndOpensHome_data() {
+        QTest::addColumn<orvo::HostPlatform>("platform");
+        QTest::addColumn<QByteArray>("body");
+        const auto body = [](const QByteArray& ver, const QByteArray& os) {
+            // Plain literals: moc cannot read raw strings that hold an escaped quote.
+            return "{\"id\":\"매장1\",\"pw\":\"p\\\"w 1\",\"ver\":\"" + ver +
+                   "\",\"product_code\":\"order_server\","
+                   "\"device_id\":\"W1234567890abcdefghij\",\"os\":\"" +
+                   os + "\"}";
+        };
+        const QByteArray version = ORVO_EXPECTED_VERSION;
+        QTest::newRow("windows") << orvo::HostPlatform::Windows << body(version, "windows");
+        QTest::newRow("android") << orvo::HostPlatform::Android
+                                 << body(version + "." + ORVO_EXPECTED_BUILD_NUMBER, "android");
+        QTest::newRow("other") << orvo::HostPlatform::Other << body("", "");
+    }
+
+    void acceptedSignInSendsTheRequestAndOpensHome() {
+        QFETCH(orvo::HostPlatform, platform);
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.context.platform = platform;
+        login.show();
+        login.signIn(QStringLiteral("매장1"), QStringLiteral("p\"w 1"));
+        QVERIFY(login.progress()->isVisible());
+        QVERIFY(!login.signInButton()->isVisible());
+
+        QTRY_COMPARE(login.homeOpened, 1);
+        QCOMPARE(service_->requests.size(), 1);
+        const FakeAccountService::Request& request = service_->requests.first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/auth/login"));
+        QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+        QTEST(request.body, "body");
+        QCOMPARE(login.preferences.userId(), QStringLiteral("매장1"));
+        QVERIFY(login.exitCodes.isEmpty());
+        QVERIFY(login.logText().isEmpty());
+    }
+
+    void refusedSignInShowsTheAccountErrorWithoutALogLine_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("201") << 201;
+        QTest::newRow("299") << 299;
+    }
+
+    void refusedSignInShowsTheAccountErrorWithoutALogLine() {
+        QFETCH(int, status);
+        service_->answer(status, kAccepted);
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("wrong"));
+
+        QTRY_VERIFY(login.settled());
+        expectAccountError(login);
+        QVERIFY(login.logText().isEmpty());
+        QCOMPARE(login.preferences.userId(), QString());
+        QVERIFY(login.alerts.isEmpty());
+    }
+
+    void failedExchangeShowsTheAccountErrorWithALogLine_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accountStored");
+        QTest::newRow("500") << 500 << kAccepted << false;
+        QTest::newRow("404") << 404 << QByteArray() << false;
+        QTest::newRow("body not JSON") << 200 << QByteArray("<html>ok</html>") << true;
+        QTest::newRow("body not an object") << 200 << QByteArray("[1]") << true;
+        QTest::newRow("no data") << 200 << QByteArray(R"({"authorization":"t"})") << true;
+        QTest::newRow("data not an object") << 200 << QByteArray(R"({"data":"x"})") << true;
+        QTest::newRow("authorization not a text")
+            << 200 << QByteArray(R"({"authorization":1,"data":{}})") << true;
+    }
+
+    void failedExchangeShowsTheAccountErrorWithALogLine() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accountStored);
+        service_->answer(status, body);
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        login.autoLoginSwitch()->click();
+        login.signIn(QStringLiteral("store"), QStringLiteral("zq-secret-1"));
+
+        QTRY_VERIFY(login.settled());
+        expectAccountError(login);
+        const QString log = login.logText();
+        QCOMPARE(log.count(QLatin1Char('\n')), 1);
+        QVERIFY(log.contains(QStringLiteral("로그인 실패")));
+        QVERIFY(!log.contains(QStringLiteral("zq-secret-1")));
+        QCOMPARE(login.preferences.userId(), accountStored ? QStringLiteral("store") : QString());
+        QCOMPARE(login.preferences.autoLogin(), accountStored);
+        QCOMPARE(login.homeOpened, 0);
+    }
+
+    void newAccountAlertOnlyWhenTheAccountChanges() {
+        const QString title = QStringLiteral("오르보");
+        const QString content = QStringLiteral(
+            "새로운 계정으로 로그인합니다. 이전 계정에서 사용하던 데이터를 초기화합니다.");
+        {
+            LoginHarness first(preferencesFile(), service_->baseUrl());
+            first.holdAlerts = true;
+            first.show();
+            first.signIn(QStringLiteral("store-a"), QStringLiteral("pw"));
+            QTRY_COMPARE(first.alerts.size(), 1);
+            QCOMPARE(first.alerts[0].title, title);
+            QCOMPARE(first.alerts[0].content, content);
+            // Nothing is stored and no screen opens until the operator closes the alert.
+            QTest::qWait(50);
+            QCOMPARE(first.preferences.userId(), QString());
+            QCOMPARE(first.homeOpened, 0);
+            first.closeAlert();
+            QCOMPARE(first.homeOpened, 1);
+        }
+        {
+            LoginHarness same(preferencesFile(), service_->baseUrl());
+            same.show();
+            same.signIn(QStringLiteral("store-a"), QStringLiteral("pw"));
+            QTRY_COMPARE(same.homeOpened, 1);
+            QVERIFY(same.alerts.isEmpty());
+        }
+        LoginHarness other(preferencesFile(), service_->baseUrl());
+        other.show();
+        other.signIn(QStringLiteral("store-b"), QStringLiteral("pw"));
+        QTRY_COMPARE(other.homeOpened, 1);
+        QCOMPARE(other.alerts.size(), 1);
+        QCOMPARE(other.preferences.userId(), QStringLiteral("store-b"));
+    }
+
+    void automaticSignInAtTheNextStart() {
+        {
+            LoginHarness first(preferencesFile(), service_->baseUrl());
+            first.show();
+            QVERIFY(!first.autoLoginSwitch()->isChecked());
+            first.autoLoginSwitch()->click();
+            first.signIn(QStringLiteral("store"), QStringLiteral("비밀 pw"));
+            QTRY_COMPARE(first.homeOpened, 1);
+        }
+        QCOMPARE(readPreferencesFile().contains("비밀"), false);
+
+        LoginHarness next(preferencesFile(), service_->baseUrl());
+        next.show();
+        QCOMPARE(next.idField()->text(), QStringLiteral("store"));
+        QCOMPARE(next.passwordField()->text(), QStringLiteral("비밀 pw"));
+        QVERIFY(next.autoLoginSwitch()->isChecked());
+        QTRY_COMPARE(next.homeOpened, 1);
+        QCOMPARE(service_->requests.size(), 2);
+        QCOMPARE(service_->requests[1].body, service_->requests[0].body);
+    }
+
+    void switchOffKeepsAnEarlierPasswordButDoesNotSignInByItself() {
+        {
+            LoginHarness first(preferencesFile(), service_->baseUrl());
+            first.show();
+            first.autoLoginSwitch()->click();
+            first.signIn(QStringLiteral("store"), QStringLiteral("older-pw"));
+            QTRY_COMPARE(first.homeOpened, 1);
+            first.preferences.setAutoLogin(false);  // as a sign-out leaves it
+        }
+        {
+            LoginHarness second(preferencesFile(), service_->baseUrl());
+            second.show();
+            QCOMPARE(second.passwordField()->text(), QStringLiteral("older-pw"));
+            QVERIFY(!second.autoLoginSwitch()->isChecked());
+            QTest::qWait(100);
+            QCOMPARE(service_->requests.size(), 1);
+            second.signIn(QStringLiteral("store"), QStringLiteral("newer-pw"));
+            QTRY_COMPARE(second.homeOpened, 1);
+        }
+        LoginHarness last(preferencesFile(), service_->baseUrl());
+        last.show();
+        QCOMPARE(last.passwordField()->text(), QStringLiteral("older-pw"));
+        QCOMPARE(last.preferences.autoLogin(), false);
+        QTest::qWait(100);
+        QCOMPARE(service_->requests.size(), 2);
+    }
+
+    void silentServiceTimesOutAndTheErrorStaysDuringTheNextAttempt() {
+        service_->staySilent();
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.context.replyTimeout = std::chrono::milliseconds(300);
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.settled());
+        expectAccountError(login);
+        QVERIFY(login.logText().contains(QStringLiteral("응답하지 않았습니다")));
+
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QVERIFY(login.view->busy());
+        QVERIFY(login.idError()->isVisible());
+        QCOMPARE(login.idError()->text(), kAccountError);
+        QTRY_VERIFY(login.settled());
+        QCOMPARE(service_->requests.size(), 2);
+    }
+
+    void addressComesFromTheCommandLineOrThePreference() {
+        FakeAccountService fromCommandLine;
+        fromCommandLine.answer(200, kAccepted);
+        writePreference("account_base_url", service_->baseUrl());
+        {
+            LoginHarness login(preferencesFile(), service_->baseUrl());
+            login.context.accountUrlOverride.clear();
+            login.show();
+            login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+            QTRY_COMPARE(login.homeOpened, 1);
+            QCOMPARE(service_->requests.size(), 1);
+        }
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.context.accountUrlOverride = fromCommandLine.baseUrl() + QStringLiteral("/");
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_COMPARE(login.homeOpened, 1);
+        QCOMPARE(fromCommandLine.requests.size(), 1);
+        QCOMPARE(fromCommandLine.requests[0].path, QByteArray("/auth/login"));
+        QCOMPARE(service_->requests.size(), 1);
+    }
+
+    void missingAddressFailsAndNamesTheSetting() {
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.context.accountUrlOverride.clear();
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QVERIFY(login.settled());
+        expectAccountError(login);
+        QVERIFY(login.logText().contains(QStringLiteral("account_base_url")));
+    }
+
+    void tlsCertificateIsCheckedByThePlatformRules() {
+        const TestCertificate certificate = makeTestCertificate(dir_->path());
+        QVERIFY2(certificate.error.isEmpty(), qPrintable(certificate.error));
+        FakeAccountService secure(&certificate.serverConfiguration);
+        secure.answer(200, kAccepted);
+        {
+            LoginHarness untrusted(preferencesFile(), service_->baseUrl());
+            untrusted.context.accountUrlOverride = secure.baseUrl();
+            untrusted.show();
+            untrusted.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+            QTRY_VERIFY(untrusted.settled());
+            expectAccountError(untrusted);
+            QCOMPARE(untrusted.logText().count(QLatin1Char('\n')), 1);
+            QVERIFY(secure.requests.isEmpty());
+        }
+        // Once the certificate is trusted like any installed authority, the same service passes.
+        QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+        const QSslConfiguration original = trusting;
+        trusting.addCaCertificate(certificate.certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        LoginHarness trusted(preferencesFile(), service_->baseUrl());
+        trusted.context.accountUrlOverride = secure.baseUrl();
+        trusted.show();
+        trusted.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(trusted.settled());
+        QSslConfiguration::setDefaultConfiguration(original);
+        QCOMPARE(trusted.homeOpened, 1);
+        QCOMPARE(secure.requests.size(), 1);
+    }
+
+    void exitButtonEndsTheProgramWithCodeZero() {
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        auto* exit = login.view->findChild<QWidget*>(QStringLiteral("exitButton"));
+        QCOMPARE(exit->toolTip(), QStringLiteral("프로그램 종료"));
+        QTest::mouseClick(exit, Qt::LeftButton);
+        QCOMPARE(login.exitCodes, QList<int>{0});
+        QVERIFY(login.view->findChild<QWidget*>(QStringLiteral("keyboardButton")) == nullptr);
+    }
+
+  private:
+    QString preferencesFile() const { return dir_->filePath(QStringLiteral("preferences.ini")); }
+
+    QByteArray readPreferencesFile() const {
+        QFile file(preferencesFile());
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+
+    void writePreference(const QString& key, const QString& value) {
+        QSettings settings(preferencesFile(), QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    static void expectAccountError(LoginHarness& login) {
+        QVERIFY(!login.view->busy());
+        QVERIFY(login.signInButton()->isVisible());
+        QVERIFY(login.idError()->isVisible());
+        QVERIFY(login.passwordError()->isVisible());
+        QCOMPARE(login.idError()->text(), kAccountError);
+        QCOMPARE(login.passwordError()->text(), kAccountError);
+        QCOMPARE(login.homeOpened, 0);
+    }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<FakeAccountService> service_;
+};
+
+}  // namespace
+
+QTEST_MAIN(LoginViewTest)
+#include "login_view_test.moc"
