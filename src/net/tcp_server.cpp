@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #endif
 
+#include "net/socket_send.h"
+
 namespace orvo {
 namespace {
 
@@ -32,7 +34,7 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
     heartbeatTimer_.setInterval(kHeartbeatPeriodMs);
     connect(&heartbeatTimer_, &QTimer::timeout, this, [this] {
         relay_.heartbeat();
-        log_.flush();
+        finishEvent();
     });
 }
 
@@ -56,14 +58,14 @@ bool TcpServer::startTCPServer() {
     }
     lastError_.clear();
     relay_.serverStarted();
-    log_.flush();
+    finishEvent();
     return true;
 }
 
 void TcpServer::stopTCPServer() {
     listener_.close();
     relay_.serverStopped();
-    log_.flush();
+    finishEvent();
 }
 
 void TcpServer::startTimer() {
@@ -76,12 +78,12 @@ void TcpServer::stopTimer() {
 
 void TcpServer::clearTrafficLog() {
     relay_.clearTrafficLog();
-    log_.flush();
+    finishEvent();
 }
 
 void TcpServer::sendRestartApp(ConnectionId connection, const Client& client) {
     relay_.sendRestartApp(connection, client);
-    log_.flush();
+    finishEvent();
 }
 
 void TcpServer::acceptPending() {
@@ -95,7 +97,7 @@ void TcpServer::acceptPending() {
                     // The peer's close is the end of the stream, not an error.
                     if (error == QAbstractSocket::RemoteHostClosedError) return;
                     relay_.connectionError(connection);
-                    log_.flush();
+                    finishEvent();
                 });
         connect(socket, &QTcpSocket::disconnected, this,
                 [this, connection] { endConnection(connection); });
@@ -104,7 +106,7 @@ void TcpServer::acceptPending() {
         const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
         const QString address = isIpv4 ? QHostAddress(ipv4).toString() : peer.toString();
         relay_.connectionOpened(connection, address.toStdString(), socket->peerPort());
-        log_.flush();
+        finishEvent();
         // Bytes may have arrived with the connection.
         if (socket->bytesAvailable() > 0) readFrom(connection);
     }
@@ -117,7 +119,7 @@ void TcpServer::readFrom(ConnectionId connection) {
         if (got <= 0) break;
         relay_.bytesReceived(connection,
                              std::string_view(readBuffer_.data(), static_cast<std::size_t>(got)));
-        log_.flush();
+        finishEvent();
     }
 }
 
@@ -129,8 +131,9 @@ void TcpServer::endConnection(ConnectionId connection) {
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+    output_.drop(connection);
     relay_.connectionEnded(connection);
-    log_.flush();
+    finishEvent();
 }
 
 void TcpServer::scheduleEnd(ConnectionId connection) {
@@ -147,7 +150,25 @@ QTcpSocket* TcpServer::socketOf(ConnectionId connection) const {
 void TcpServer::write(ConnectionId connection, std::string_view bytes) {
     QTcpSocket* socket = socketOf(connection);
     if (socket == nullptr || socket->state() != QAbstractSocket::ConnectedState) return;
-    socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    output_.add(connection, bytes);
+}
+
+void TcpServer::finishEvent() {
+    output_.flush(
+        [this](ConnectionId connection, std::string_view bytes) { send(connection, bytes); });
+    log_.flush();
+}
+
+void TcpServer::send(ConnectionId connection, std::string_view bytes) {
+    QTcpSocket* socket = socketOf(connection);
+    if (bytes.empty() || socket == nullptr || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const auto size = static_cast<qint64>(bytes.size());
+    // With nothing queued in Qt the bytes go out now, saving a pass of the loop and the 16 KB
+    // chunk Qt would keep for this socket; only what the socket does not take is queued.
+    const qint64 sent =
+        socket->bytesToWrite() == 0 ? sendNow(socket->socketDescriptor(), bytes) : 0;
+    if (sent < size) socket->write(bytes.data() + sent, size - sent);
     if (socket->bytesToWrite() > kMaxPendingOutput) {
         log_.write("출력 대기 데이터가 너무 많음 (수신하지 않는 단말) - 연결 종료");
         destroy(connection);
@@ -156,6 +177,8 @@ void TcpServer::write(ConnectionId connection, std::string_view bytes) {
 
 void TcpServer::close(ConnectionId connection) {
     if (QTcpSocket* socket = socketOf(connection)) {
+        // What this event wrote to the connection goes first.
+        send(connection, output_.take(connection));
         // Shuts the sending side down after the queued output; the end arrives as a signal.
         const QSignalBlocker blocker(socket);
         socket->disconnectFromHost();
@@ -164,6 +187,7 @@ void TcpServer::close(ConnectionId connection) {
 }
 
 void TcpServer::destroy(ConnectionId connection) {
+    output_.drop(connection);
     if (QTcpSocket* socket = socketOf(connection)) {
         const QSignalBlocker blocker(socket);
         socket->abort();

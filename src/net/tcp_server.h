@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/diagnostic_log.h"
+#include "net/output_batch.h"
 #include "server/client_registry.h"
 #include "server/relay_server.h"
 
@@ -63,6 +64,10 @@ class TcpServer : public QObject, private RelayActions {
     void acceptPending();
     void readFrom(ConnectionId connection);
     void endConnection(ConnectionId connection);
+    // The end of every relay event: its output leaves, one write per connection, then its
+    // diagnostic lines.
+    void finishEvent();
+    void send(ConnectionId connection, std::string_view bytes);
     void scheduleEnd(ConnectionId connection);
     QTcpSocket* socketOf(ConnectionId connection) const;
 
@@ -82,6 +87,7 @@ class TcpServer : public QObject, private RelayActions {
     std::unordered_map<ConnectionId, QTcpSocket*> sockets_;
     ConnectionId nextConnection_ = 1;
     std::vector<char> readBuffer_;
+    OutputBatch output_;
     QString lastError_;
 };
 
