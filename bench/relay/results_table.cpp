@@ -120,6 +120,12 @@ void printResults(const std::vector<ScenarioResults>& results, std::FILE* out) {
                              "- d: server msg/s %+.0f%% against a without idle terminals "
                              "(within 10%%): %s\n",
                              change * 100, verdict(change >= -0.10));
+                const double shareOfA =
+                    ratio(oneToOne->server.messagesPerSecond, oneToOne->ceiling.messagesPerSecond);
+                std::fprintf(out,
+                             "- d: the same as shares of each run's ceiling, which takes the "
+                             "machine's drift out: %.2f against %.2f (%+.0f%%)\n",
+                             share, shareOfA, (ratio(share, shareOfA) - 1) * 100);
             }
             std::fprintf(out,
                          "- d: resident memory per idle registered terminal: server %.1f KB, "
