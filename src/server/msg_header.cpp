@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <initializer_list>
 
 namespace orvo {
 namespace {
@@ -28,11 +29,33 @@ constexpr std::array<TextKey, 11> kTextKeys{{
     {"sales_date", &MsgHeaderView::salesDate},
 }};
 
+// Most keys of a message are payload; the length rules nearly all of them out, and at most three
+// envelope keys share a length.
 const TextKey* findTextKey(std::string_view key) {
-    for (const TextKey& candidate : kTextKeys) {
-        if (candidate.key == key) return &candidate;
+    const auto match = [&](std::initializer_list<std::size_t> indexes) -> const TextKey* {
+        for (std::size_t index : indexes) {
+            if (kTextKeys[index].key == key) return &kTextKeys[index];
+        }
+        return nullptr;
+    };
+    switch (key.size()) {
+        case 3:
+            return match({0});
+        case 10:
+            return match({7, 8, 10});
+        case 12:
+            return match({6});
+        case 13:
+            return match({3, 4});
+        case 14:
+            return match({2});
+        case 15:
+            return match({5, 9});
+        case 17:
+            return match({1});
+        default:
+            return nullptr;
     }
-    return nullptr;
 }
 
 bool isIntegerOrNull(simdjson::dom::element_type type) {

@@ -5,25 +5,36 @@
 namespace orvo {
 namespace {
 
-bool isWhiteSpace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
-
-// Decodes the code point at bytes[at] of valid UTF-8 and advances at past it.
-char32_t decodeAt(std::string_view bytes, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1   ? lead
-                 : length == 2 ? lead & 0x1F
-                 : length == 3 ? lead & 0x0F
-                               : lead & 0x07;
-    for (int i = 1; i < length && at + i < bytes.size(); ++i) {
-        c = (c << 6) | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+// The UTF-8 length of the white-space character that starts `bytes`, or 0. Only the exact
+// encodings count, so an invalid sequence is never taken for white space.
+std::size_t whiteSpaceLength(std::string_view bytes) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = byte(0);
+    if ((lead >= 0x09 && lead <= 0x0D) || lead == 0x20) return 1;
+    if (lead == 0xC2 && bytes.size() >= 2) {
+        return byte(1) == 0x85 || byte(1) == 0xA0 ? 2 : 0;  // U+0085, U+00A0
     }
-    at += length;
-    return c;
+    if (bytes.size() < 3) return 0;
+    const unsigned char second = byte(1);
+    const unsigned char third = byte(2);
+    switch (lead) {
+        case 0xE1:  // U+1680
+            return second == 0x9A && third == 0x80 ? 3 : 0;
+        case 0xE2:
+            if (second == 0x80) {  // U+2000..U+200A, U+2028, U+2029, U+202F
+                return (third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 ||
+                               third == 0xAF
+                           ? 3
+                           : 0;
+            }
+            return second == 0x81 && third == 0x9F ? 3 : 0;  // U+205F
+        case 0xE3:                                           // U+3000
+            return second == 0x80 && third == 0x80 ? 3 : 0;
+        case 0xEF:  // U+FEFF
+            return second == 0xBB && third == 0xBF ? 3 : 0;
+        default:
+            return 0;
+    }
 }
 
 }  // namespace
@@ -32,10 +43,11 @@ bool isValidUtf8(std::string_view bytes) {
     return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
-bool isBlank(std::string_view utf8) {
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        if (!isWhiteSpace(decodeAt(utf8, at))) return false;
+bool isBlank(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t length = whiteSpaceLength(bytes);
+        if (length == 0) return false;
+        bytes.remove_prefix(length);
     }
     return true;
 }

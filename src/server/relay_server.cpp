@@ -63,14 +63,16 @@ void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes)
 
 RelayServer::Next RelayServer::handleMessage(ConnectionId connection, std::string_view piece,
                                              std::string_view frame) {
-    if (!isValidUtf8(piece)) {
-        log("onError 연결 해제");
-        redraw();
-        return Next::proceed;
-    }
     if (isBlank(piece)) return Next::proceed;
+    // The parse validates UTF-8 as well, so the separate check is needed only to tell the two
+    // failures apart.
     const auto parsed = reader_->parse(piece);
     if (parsed.error()) {
+        if (!isValidUtf8(piece)) {
+            log("onError 연결 해제");
+            redraw();
+            return Next::proceed;
+        }
         line_.assign("JSON 파싱 오류: ").append(simdjson::error_message(parsed.error()));
         log(line_);
         return Next::proceed;
