@@ -17,7 +17,7 @@
 #include "view/home/num_card.h"
 #include "view/login/login_view.h"
 #include "view/setting/setting_view.h"
-#include "widget/loopback_terminal.h"
+#include "support/loopback_terminal.h"
 #include "widget/ui_driver.h"
 
 using namespace orvo;

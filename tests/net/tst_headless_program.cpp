@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <csignal>
 
-#include "net/loopback_terminal.h"
+#include "support/loopback_terminal.h"
 
 using namespace orvo::test;
 
@@ -64,9 +64,9 @@ class HeadlessProgramTest : public QObject {
         tablet.registerAs("order_tab", "T1");
         QVERIFY(tablet.waitForFrames(1));
         const QByteArray peer =
-            "새 연결 127.0.0.1:" + QByteArray::number(tablet.socket.localPort()) + "\n";
+            "새 연결 127.0.0.1:" + QByteArray::number(tablet.socket().localPort()) + "\n";
         QVERIFY(waitForLine(peer));
-        tablet.send(
+        tablet.sendRaw(
             R"({"cmd":"place_order","from_product_code":"order_tab","to_product_code":"main_pos"})"
             "^EOM^"
             R"({"cmd":"lock_table","from_product_code":"order_tab"})"
@@ -83,25 +83,25 @@ class HeadlessProgramTest : public QObject {
         QByteArray garbage;
         for (int i = 0; i < 4096; ++i) garbage += char(i * 7919 % 256);
         garbage.replace("^EOM^", "");
-        attacker.send(garbage + "^EOM^");
-        attacker.send("\xC3\x28\xFF^EOM^");
-        attacker.send(QByteArray(100000, '[') + QByteArray(100000, ']') + "^EOM^");
-        attacker.send(R"({"cmd":"get_main_pos","status":123456789012345678901234567890})"
-                      "^EOM^");
-        attacker.send(" \xC2\xA0\xEF\xBB\xBF\r\n^EOM^^EOM^");
-        attacker.send(R"({"cmd":"get_main_pos","message_id":"a^EOM^"})"
-                      "^EOM^");
+        attacker.sendRaw(garbage + "^EOM^");
+        attacker.sendRaw("\xC3\x28\xFF^EOM^");
+        attacker.sendRaw(QByteArray(100000, '[') + QByteArray(100000, ']') + "^EOM^");
+        attacker.sendRaw(R"({"cmd":"get_main_pos","status":123456789012345678901234567890})"
+                         "^EOM^");
+        attacker.sendRaw(" \xC2\xA0\xEF\xBB\xBF\r\n^EOM^^EOM^");
+        attacker.sendRaw(R"({"cmd":"get_main_pos","message_id":"a^EOM^"})"
+                         "^EOM^");
         const QByteArray largeOrder =
             "{\"cmd\":\"place_order\",\"from_product_code\":\"order_tab\",\"to_product_code\":"
             "\"main_pos\",\"order\":\"" +
             QByteArray(8 << 20, 'x') + "\"}";
-        attacker.send(largeOrder + "^EOM^");
-        attacker.send(R"({"cmd":"get_main_pos","message_id":"last"})"
-                      "^EOM^");
+        attacker.sendRaw(largeOrder + "^EOM^");
+        attacker.sendRaw(R"({"cmd":"get_main_pos","message_id":"last"})"
+                         "^EOM^");
         QVERIFY(attacker.waitForFrames(1, 20000));
-        QVERIFY(attacker.frames().last().contains(R"("message_id":"last")"));
+        QVERIFY(attacker.rawFrames().last().contains(R"("message_id":"last")"));
         QVERIFY(mainPos.waitForFrames(2, 20000));
-        QCOMPARE(mainPos.frames()[1], largeOrder);
+        QCOMPARE(mainPos.rawFrames()[1], largeOrder);
         QCOMPARE(server_.state(), QProcess::Running);
     }
 

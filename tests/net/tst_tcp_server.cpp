@@ -3,8 +3,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "net/loopback_terminal.h"
 #include "net/tcp_server.h"
+#include "support/loopback_terminal.h"
 
 using namespace orvo;
 using namespace orvo::test;
@@ -52,12 +52,12 @@ class TcpServerTest : public QObject {
         QVERIFY(mainPos.waitForFrames(1));
         tablet.registerAs("order_tab", "T1");
         QVERIFY(tablet.waitForFrames(1));
-        tablet.send(kPlaceOrder + "^EOM^" + R"({"cmd":"get_main_pos"})" + "^EO");
+        tablet.sendRaw(kPlaceOrder + "^EOM^" + R"({"cmd":"get_main_pos"})" + "^EO");
         QVERIFY(mainPos.waitForFrames(2));
-        QCOMPARE(mainPos.frames()[1], kPlaceOrder);
-        tablet.send("M^");
+        QCOMPARE(mainPos.rawFrames()[1], kPlaceOrder);
+        tablet.sendRaw("M^");
         QVERIFY(tablet.waitForFrames(2));
-        QVERIFY(tablet.frames()[1].contains("\"status\":200"));
+        QVERIFY(tablet.rawFrames()[1].contains("\"status\":200"));
     }
 
     void endOfARegisteredTerminal() {
@@ -68,9 +68,9 @@ class TcpServerTest : public QObject {
         QVERIFY(tablet.waitForFrames(1));
         mainPos.registerAs("main_pos", "M1");
         QVERIFY(tablet.waitForFrames(2));  // the main POS announcement
-        mainPos.socket.disconnectFromHost();
+        mainPos.socket().disconnectFromHost();
         QVERIFY(tablet.waitForFrames(3));
-        QVERIFY(tablet.frames()[2].contains("\"status\":300"));
+        QVERIFY(tablet.rawFrames()[2].contains("\"status\":300"));
         QCOMPARE(clients_->getClientCount("main_pos"), std::size_t{0});
         QCOMPARE(server_->relay().trafficLog().entries().front().fromDeviceId,
                  std::optional<std::string>("M1"));
@@ -86,12 +86,12 @@ class TcpServerTest : public QObject {
         QVERIFY(server_->relay().serverStatus() == ServerStatus::off);
         QVERIFY(tablet.waitForDisconnect());
         QCOMPARE(clients_->size(), std::size_t{0});
-        unregistered.send(R"({"cmd":"get_main_pos"})"
-                          "^EOM^");
+        unregistered.sendRaw(R"({"cmd":"get_main_pos"})"
+                             "^EOM^");
         QVERIFY(unregistered.waitForFrames(1));
         QCOMPARE(server_->relay().trafficLog().size(), std::size_t{0});
         LoopbackTerminal refused(port());
-        QVERIFY(!refused.connected || refused.waitForDisconnect());
+        QVERIFY(!refused.connected() || refused.waitForDisconnect());
 
         QVERIFY(server_->startTCPServer());
         LoopbackTerminal again(server_->serverPort());
@@ -110,7 +110,7 @@ class TcpServerTest : public QObject {
 
     void terminalThatNeverReadsIsCutOff() {
         LoopbackTerminal stalled(port());
-        stalled.socket.setReadBufferSize(1);
+        stalled.socket().setReadBufferSize(1);
         stalled.registerAs("order_number_display", "S1");
         LoopbackTerminal reader(port());
         reader.registerAs("order_number_display", "S2");
@@ -118,9 +118,9 @@ class TcpServerTest : public QObject {
         QVERIFY(waitForCount("order_number_display", 2));
         const QByteArray large =
             "{\"cmd\":\"number_order\",\"pad\":\"" + QByteArray(4 << 20, 'x') + "\"}^EOM^";
-        QObject::disconnect(&stalled.socket, nullptr, nullptr, nullptr);
+        QObject::disconnect(&stalled.socket(), nullptr, nullptr, nullptr);
         for (int i = 0; i < 24 && clients_->getClientCount("order_number_display") == 2; ++i) {
-            sender.send(large);
+            sender.sendRaw(large);
             QTest::qWait(20);
         }
         QVERIFY(waitForCount("order_number_display", 1));
@@ -137,8 +137,8 @@ class TcpServerTest : public QObject {
         QVERIFY(tablet.waitForFrames(1));
         server_->startTimer();
         QVERIFY(tablet.waitForFrames(2, TcpServer::kHeartbeatPeriodMs + 3000));
-        QCOMPARE(tablet.frames()[1], QByteArray(R"({"cmd":"heartbeat"})"));
-        QVERIFY(unregistered.received.isEmpty());
+        QCOMPARE(tablet.rawFrames()[1], QByteArray(R"({"cmd":"heartbeat"})"));
+        QVERIFY(unregistered.received().isEmpty());
     }
 
     void thousandsOfConnectionsAtOnce() {

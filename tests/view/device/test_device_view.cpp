@@ -15,7 +15,7 @@
 #include "view/device/device_view.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
-#include "widget/loopback_terminal.h"
+#include "support/loopback_terminal.h"
 #include "widget/popup.h"
 #include "widget/ui_driver.h"
 

@@ -11,7 +11,7 @@
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
 #include "view/home/traffic_log_model.h"
-#include "widget/loopback_terminal.h"
+#include "support/loopback_terminal.h"
 #include "widget/popup.h"
 #include "widget/ui_driver.h"
 

@@ -9,8 +9,8 @@
 
 namespace orvo::test {
 
-// A terminal on a loopback connection: writes messages with their terminator and collects the
-// frames the server sends it.
+// A terminal on a loopback connection: writes messages (with their terminator, or raw bytes as a
+// broken terminal would) and collects the frames the server sends it.
 class LoopbackTerminal {
   public:
     explicit LoopbackTerminal(quint16 port) {
@@ -22,8 +22,10 @@ class LoopbackTerminal {
 
     bool connected() const { return connected_; }
 
-    void send(const QByteArray& json) {
-        socket_.write(json + "^EOM^");
+    void send(const QByteArray& json) { sendRaw(json + "^EOM^"); }
+
+    void sendRaw(const QByteArray& bytes) {
+        socket_.write(bytes);
         socket_.flush();
     }
 
@@ -36,16 +38,33 @@ class LoopbackTerminal {
 
     void disconnect() { socket_.disconnectFromHost(); }
 
+    // Every complete frame received so far, as received, terminators removed.
+    QList<QByteArray> rawFrames() const {
+        QList<QByteArray> frames;
+        qsizetype start = 0;
+        for (qsizetype end = received_.indexOf("^EOM^"); end >= 0;
+             end = received_.indexOf("^EOM^", start)) {
+            frames.append(received_.mid(start, end - start));
+            start = end + 5;
+        }
+        return frames;
+    }
+
     // Every complete frame received so far, parsed.
     QList<QJsonObject> frames() const {
         QList<QJsonObject> parsed;
-        const QByteArray& text = received_;
-        qsizetype start = 0;
-        for (qsizetype end = text.indexOf("^EOM^"); end >= 0; end = text.indexOf("^EOM^", start)) {
-            parsed.append(QJsonDocument::fromJson(text.mid(start, end - start)).object());
-            start = end + 5;
-        }
+        for (const QByteArray& frame : rawFrames())
+            parsed.append(QJsonDocument::fromJson(frame).object());
         return parsed;
+    }
+
+    bool waitForFrames(qsizetype count, int timeoutMs = 5000) {
+        return QTest::qWaitFor([&] { return rawFrames().size() >= count; }, timeoutMs);
+    }
+
+    bool waitForDisconnect(int timeoutMs = 5000) {
+        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; },
+                               timeoutMs);
     }
 
     QList<QJsonObject> framesWithCmd(const QString& cmd) const {
@@ -57,6 +76,7 @@ class LoopbackTerminal {
     }
 
     QByteArray received() const { return received_; }
+    QTcpSocket& socket() { return socket_; }
 
   private:
     QTcpSocket socket_;
