@@ -23,5 +23,5 @@ if ((${#missing[@]} > 0)); then
     sudo_prefix=()
     [[ $(id -u) -ne 0 ]] && sudo_prefix=(sudo)
     "${sudo_prefix[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -qq "${missing[@]}"
 fi
