@@ -28,6 +28,10 @@ void AccountClient::postSignIn(const QString& baseUrl, const QByteArray& body,
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // A redirect is a reply outside 200-299 like any other: the sign-in fails and the password
+    // is not posted on to wherever the redirect points.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = network_.post(request, body);
 
     auto timedOut = std::make_shared<bool>(false);

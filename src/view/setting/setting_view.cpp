@@ -2,22 +2,17 @@
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/version_info.h"
 #include "view/setting/setting_tile.h"
+#include "view/setting/tile_icon.h"
 #include "widget/theme.h"
 #include "widget/title_bar.h"
 
 namespace orvo {
 namespace {
-
-QIcon tileIcon(const QString& themeName, QStyle::StandardPixmap fallback, const QStyle* style) {
-    const QIcon themed = QIcon::fromTheme(themeName);
-    return themed.isNull() ? style->standardIcon(fallback) : themed;
-}
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
@@ -58,9 +53,9 @@ QWidget* SettingView::buildList() {
     layout->setSpacing(0);
 
     layout->addWidget(sectionTitle(QStringLiteral("일반"), list));
+    const QColor iconColour = palette().color(QPalette::WindowText);
     auto* account =
-        new SettingTile(tileIcon(QStringLiteral("avatar-default"), QStyle::SP_DirHomeIcon, style()),
-                        QStringLiteral("계정"), list);
+        new SettingTile(tileIcon(TileIcon::person, iconColour, 24), QStringLiteral("계정"), list);
     account->setObjectName(QStringLiteral("accountTile"));
     account->setCursor(Qt::PointingHandCursor);
     account->emphasiseValue();
@@ -68,26 +63,23 @@ QWidget* SettingView::buildList() {
     accountValue_ = account->value();
     layout->addWidget(account);
 
-    auto* address = new SettingTile(
-        tileIcon(QStringLiteral("network-wireless"), QStyle::SP_DriveNetIcon, style()),
-        QStringLiteral("IP Address"), list);
+    auto* address = new SettingTile(tileIcon(TileIcon::wifi, iconColour, 24),
+                                    QStringLiteral("IP Address"), list);
     address->setObjectName(QStringLiteral("addressTile"));
     addressValue_ = address->value();
     layout->addWidget(address);
 
     layout->addWidget(sectionTitle(QStringLiteral("동작"), list));
     // The heartbeat has no setting: the tile only reports it.
-    auto* heartbeat = new SettingTile(
-        tileIcon(QStringLiteral("utilities-system-monitor"), QStyle::SP_ComputerIcon, style()),
-        QStringLiteral("Heartbeat"), list);
+    auto* heartbeat = new SettingTile(tileIcon(TileIcon::heartMonitor, iconColour, 24),
+                                      QStringLiteral("Heartbeat"), list);
     heartbeat->setObjectName(QStringLiteral("heartbeatTile"));
     heartbeat->value()->setText(QStringLiteral("On"));
     layout->addWidget(heartbeat);
 
     layout->addWidget(sectionTitle(QStringLiteral("정보"), list));
-    auto* version = new SettingTile(
-        tileIcon(QStringLiteral("help-about"), QStyle::SP_MessageBoxInformation, style()),
-        QStringLiteral("버전"), list);
+    auto* version =
+        new SettingTile(tileIcon(TileIcon::info, iconColour, 24), QStringLiteral("버전"), list);
     version->setObjectName(QStringLiteral("versionTile"));
     version->emphasiseValue();
     versionValue_ = version->value();

@@ -34,6 +34,12 @@ void FakeAccountService::answer(int status, const QByteArray& body) {
     silent_ = false;
     status_ = status;
     body_ = body;
+    location_.clear();
+}
+
+void FakeAccountService::redirect(int status, const QString& location) {
+    answer(status, QByteArray());
+    location_ = location.toUtf8();
 }
 
 void FakeAccountService::serve(QTcpSocket* socket) {
@@ -62,8 +68,9 @@ void FakeAccountService::serve(QTcpSocket* socket) {
         received->clear();
         requests << request;
         if (silent_) return;
-        socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status_) +
-                      " Reply\r\nContent-Type: application/json\r\nContent-Length: " +
+        socket->write(QByteArray("HTTP/1.1 ") + QByteArray::number(status_) + " Reply\r\n" +
+                      (location_.isEmpty() ? QByteArray() : "Location: " + location_ + "\r\n") +
+                      "Content-Type: application/json\r\nContent-Length: " +
                       QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
         socket->disconnectFromHost();
     });

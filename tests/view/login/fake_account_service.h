@@ -30,6 +30,8 @@ class FakeAccountService : public QObject {
 
     QString baseUrl() const;
     void answer(int status, const QByteArray& body);
+    // Answers with a redirect to `location`.
+    void redirect(int status, const QString& location);
     void staySilent() { silent_ = true; }
 
     QList<Request> requests;
@@ -42,6 +44,7 @@ class FakeAccountService : public QObject {
     bool silent_ = false;
     int status_ = 200;
     QByteArray body_;
+    QByteArray location_;
 };
 
 // A self-signed certificate for 127.0.0.1, made with openssl for this test run.

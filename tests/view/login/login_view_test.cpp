@@ -149,6 +149,29 @@ class LoginViewTest : public QObject {
         QCOMPARE(login.homeOpened, 0);
     }
 
+    void redirectIsAFailedExchangeAndThePasswordGoesNowhereElse_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("302") << 302;
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+
+    void redirectIsAFailedExchangeAndThePasswordGoesNowhereElse() {
+        QFETCH(int, status);
+        FakeAccountService elsewhere;
+        elsewhere.answer(200, kAccepted);
+        service_->redirect(status, elsewhere.baseUrl() + QStringLiteral("/auth/login"));
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("zq-secret-1"));
+
+        QTRY_VERIFY(login.settled());
+        QTest::qWait(50);
+        QVERIFY(elsewhere.requests.isEmpty());
+        expectAccountError(login);
+        QVERIFY(login.logText().contains(QString::number(status)));
+    }
+
     void newAccountAlertOnlyWhenTheAccountChanges() {
         const QString title = QStringLiteral("오르보");
         const QString content = QStringLiteral(
