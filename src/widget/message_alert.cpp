@@ -21,9 +21,10 @@ class Alert : public QDialog {
 QPushButton* makeConfirmButton(QDialog* alert) {
     auto* button = new QPushButton(QStringLiteral("확인"), alert);
     const ColorScheme& scheme = colorScheme();
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none;"
+    // White on the primary colour in either theme.
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                          " border-radius: 4px; padding: 8px 20px; }")
-                              .arg(scheme.primary.name(), scheme.onPrimary.name()));
+                              .arg(scheme.primary.name()));
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QPushButton::clicked, alert, &QDialog::accept);
     return button;

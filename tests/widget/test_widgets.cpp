@@ -111,6 +111,24 @@ class TestWidgets : public QObject {
         QCOMPARE(finished.count(), 1);
     }
 
+    void alertButtonIsPrimaryWithAWhiteLabelInEitherTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void alertButtonIsPrimaryWithAWhiteLabelInEitherTheme() {
+        QFETCH(bool, dark);
+        applyTheme(*qApp, dark);
+        QDialog* alert =
+            showMessageBox(stack_.get(), QStringLiteral("알림"), QStringLiteral("내용"));
+        QPushButton* button = getMessageBoxButtons(alert).first();
+        button->ensurePolished();
+        QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::white));
+        QCOMPARE(button->palette().color(QPalette::Button), colorScheme().primary);
+        test::click(button);
+        applyTheme(*qApp, false);
+    }
+
     void lightAndDarkThemes() {
         applyTheme(*qApp, false);
         QCOMPARE(QApplication::font().families().value(0), QStringLiteral("KoPubWorld Dotum"));

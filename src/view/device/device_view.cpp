@@ -51,6 +51,7 @@ DeviceView::DeviceView(AppServices& services, const QString& productCode, QWidge
       services_(services),
       productCode_(productCode),
       screenTag_(makeScreenTag()),
+      darkTheme_(colorScheme().dark),
       grid_(new DeviceGrid) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -117,6 +118,13 @@ void DeviceView::showEvent(QShowEvent* event) {
 void DeviceView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (shown_ && event->oldSize().isValid() && event->oldSize() != event->size())
+        scheduleDependenciesChanged();
+}
+
+void DeviceView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) return;
+    if (std::exchange(darkTheme_, colorScheme().dark) != darkTheme_ && shown_)
         scheduleDependenciesChanged();
 }
 

@@ -35,6 +35,7 @@ class DeviceView : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void scheduleDependenciesChanged();
@@ -48,6 +49,8 @@ class DeviceView : public QWidget {
     bool panelOpen_ = false;
     bool shown_ = false;
     bool changePending_ = false;
+    // The theme the screen was last drawn in; switching theme is a change of its inputs.
+    bool darkTheme_;
     QPointer<SlidePopup> popup_;
     DeviceGrid* grid_;
     PClient::ListenerId registryListener_;

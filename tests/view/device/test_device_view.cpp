@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "app/console_fixture.h"
+#include "support/loopback_terminal.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_panel.h"
 #include "view/device/device_tile.h"
 #include "view/device/device_view.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
-#include "support/loopback_terminal.h"
 #include "widget/popup.h"
 #include "widget/ui_driver.h"
 
@@ -182,6 +182,23 @@ class TestDeviceView : public QObject {
         QTRY_COMPARE(view->grid().tiles().size(), 1);
         QCOMPARE(QString::fromStdString(tile(*view, 0)->client().deviceId),
                  QStringLiteral("TAB-B"));
+    }
+
+    void aThemeSwitchClosesThePanelLikeARegistryChange() {
+        test::ConsoleFixture console;
+        auto tab = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-A"));
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{1});
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        const QString line = QStringLiteral("didChangeDependencies() 호출됨 ") + view->screenTag();
+        QVERIFY(openPanel(console, *view, 0) != nullptr);
+
+        applyTheme(*qApp, true);
+        QTRY_VERIFY(!view->panelOpen());
+        QCOMPARE(console.top<DeviceView>(), view);
+        QCOMPARE(linesContaining(console.logText(), line), 2);
+        QCOMPARE(view->grid().tiles().size(), 1);
+        applyTheme(*qApp, false);
+        QTRY_COMPARE(linesContaining(console.logText(), line), 3);
     }
 
     void closeButtonAndBarrierCloseThePanel() {
