@@ -98,7 +98,9 @@ class HeadlessProgramTest : public QObject {
         attacker.sendRaw(largeOrder + "^EOM^");
         attacker.sendRaw(R"({"cmd":"get_main_pos","message_id":"last"})"
                          "^EOM^");
-        QVERIFY(attacker.waitForFrames(1, 20000));
+        // Answered: the request with a "status" beyond 64 bits (still an integer) and the last one.
+        QVERIFY(attacker.waitForFrames(2, 20000));
+        QCOMPARE(attacker.rawFrames().size(), 2);
         QVERIFY(attacker.rawFrames().last().contains(R"("message_id":"last")"));
         QVERIFY(mainPos.waitForFrames(2, 20000));
         QCOMPARE(mainPos.rawFrames()[1], largeOrder);

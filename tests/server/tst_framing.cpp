@@ -122,6 +122,18 @@ class FramingTest : public QObject {
             << R"({"cmd":"get_main_pos","from_floor_id":null,"to_device_id":null})" << true;
         QTest::newRow("payload of any type")
             << R"({"cmd":"get_main_pos","message":[1],"order":7})" << true;
+        QTest::newRow("integer beyond 64 bits in the payload")
+            << R"({"cmd":"get_main_pos","order":{"n":123456789012345678901234567890,"m":-9223372036854775809}})"
+            << true;
+        QTest::newRow("status beyond 64 bits is still an integer")
+            << R"({"cmd":"get_main_pos","status":18446744073709551616})" << true;
+        QTest::newRow("exponent beyond a double in the payload")
+            << R"({"cmd":"get_main_pos","order":[1e400,-2E+999]})" << true;
+        QTest::newRow("status beyond a double is no integer")
+            << R"({"cmd":"get_main_pos","status":1e400})" << false;
+        QTest::newRow("big number inside a string stays text")
+            << R"({"cmd":"get_main_pos","x":"99999999999999999999999"})" << true;
+        QTest::newRow("malformed number") << R"({"cmd":"get_main_pos","order":0123})" << false;
         QTest::newRow("last duplicate key counts") << R"({"cmd":5,"cmd":"get_main_pos"})" << true;
         QTest::newRow("deeply nested payload")
             << QString(R"({"cmd":"get_main_pos","order":)") + QString(100000, '[') +

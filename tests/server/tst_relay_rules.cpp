@@ -203,7 +203,8 @@ class RelayRulesTest : public QObject {
         const std::string message =
             "\r\n  { \"to_product_code\" : \"main_pos\", "
             "\"cmd\":\"place_order\",\"from_product_code\":"
-            "\"order_tab\", \"order\": {\"메뉴\": \"김치찌개\", \"qty\": 2.50} } \t";
+            "\"order_tab\", \"order\": {\"메뉴\": \"김치찌개\", \"qty\": 2.50, \"id\": "
+            "123456789012345678901234567890} } \t";
         fixture.send(tablet, message + "^EOM^");
         QCOMPARE(fixture.actions.writes.size(), std::size_t{1});
         QCOMPARE(fixture.actions.writes[0].second, message + "^EOM^");
