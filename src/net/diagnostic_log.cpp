@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "server/date_time.h"
+
 namespace orvo {
 namespace {
 
@@ -12,12 +14,7 @@ std::string timeOfDay() {
     const auto millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
         1000;
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    const std::tm local = toLocalTime(seconds);
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
     std::snprintf(text + length, sizeof text - length, ".%03d ", static_cast<int>(millis));

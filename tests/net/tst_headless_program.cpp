@@ -1,34 +1,24 @@
 #include <QProcess>
-#include <QTcpServer>
 #include <QtTest>
-#include <csignal>
+#include <memory>
 
 #include "support/loopback_terminal.h"
+#include "support/relay_process.h"
 
 using namespace orvo::test;
-
-namespace {
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
-}  // namespace
 
 // The headless program as other tools use it: build/orvo-server --headless --port N.
 class HeadlessProgramTest : public QObject {
     Q_OBJECT
 
-    QProcess server_;
+    std::unique_ptr<RelayProcess> server_;
     quint16 port_ = 0;
     QByteArray stderr_;
 
     bool waitForLine(const QByteArray& text, int timeoutMs = 5000) {
         return QTest::qWaitFor(
             [&] {
-                stderr_ += server_.readAllStandardError();
+                stderr_ += server_->readDiagnostics();
                 return stderr_.contains(text);
             },
             timeoutMs);
@@ -36,25 +26,13 @@ class HeadlessProgramTest : public QObject {
 
   private slots:
     void init() {
-        port_ = freePort();
         stderr_.clear();
-        server_.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port_)});
-        QVERIFY(server_.waitForStarted());
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, port_);
-                return probe.waitForConnected(100);
-            },
-            5000));
+        server_ = std::make_unique<RelayProcess>(RelayProcess::Diagnostics::keep);
+        QVERIFY(server_->isRunning());
+        port_ = server_->port();
     }
 
-    void cleanup() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.kill();
-            server_.waitForFinished();
-        }
-    }
+    void cleanup() { server_.reset(); }
 
     void linesAreWrittenWhenTheirEventEnds() {
         LoopbackTerminal mainPos(port_);
@@ -104,17 +82,14 @@ class HeadlessProgramTest : public QObject {
         QVERIFY(attacker.rawFrames().last().contains(R"("message_id":"last")"));
         QVERIFY(mainPos.waitForFrames(2, 20000));
         QCOMPARE(mainPos.rawFrames()[1], largeOrder);
-        QCOMPARE(server_.state(), QProcess::Running);
+        QVERIFY(server_->isRunning());
     }
 
     void terminationSignalEndsWithExitZero() {
         LoopbackTerminal tablet(port_);
         tablet.registerAs("order_tab", "T1");
         QVERIFY(tablet.waitForFrames(1));
-        ::kill(static_cast<pid_t>(server_.processId()), SIGTERM);
-        QVERIFY(server_.waitForFinished(5000));
-        QCOMPARE(server_.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(server_.exitCode(), 0);
+        QVERIFY(server_->stop());
     }
 
     void portInUseFailsWithOneLine() {

@@ -1,7 +1,8 @@
 #include <QJsonArray>
 #include <QTest>
 
-#include "relay_process.h"
+#include "support/relay_process.h"
+#include "terminal_process.h"
 
 namespace {
 

@@ -1,57 +1,17 @@
-#include "relay_process.h"
+#include "terminal_process.h"
 
 #include <signal.h>
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
 
 namespace {
-
-quint16 unusedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
-bool acceptsConnections(quint16 port) {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
-}
 
 QJsonObject messageOf(const QByteArray& line) {
     return QJsonDocument::fromJson(line).object().value("message").toObject();
 }
 
 }  // namespace
-
-RelayProcess::RelayProcess() {
-    process_.setStandardErrorFile(QProcess::nullDevice());
-    // Another program may take the probed port before the server binds it: try a few.
-    for (int attempt = 0; attempt < 5 && !isRunning(); ++attempt) {
-        port_ = unusedPort();
-        process_.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port_)});
-        if (!process_.waitForStarted()) continue;
-        const QDeadlineTimer deadline(5000);
-        while (isRunning() && !deadline.hasExpired() && !acceptsConnections(port_))
-            QThread::msleep(20);
-        if (isRunning() && deadline.hasExpired()) stop();
-    }
-}
-
-RelayProcess::~RelayProcess() {
-    stop();
-}
-
-void RelayProcess::stop() {
-    if (!isRunning()) return;
-    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-    if (!process_.waitForFinished(5000)) process_.kill();
-    process_.waitForFinished(1000);
-}
 
 TerminalProcess::TerminalProcess(const QStringList& arguments) {
     process_.start(ORVO_TERMINAL_PATH, arguments);

@@ -6,22 +6,6 @@
 #include <QProcess>
 #include <QStringList>
 
-// The headless order server as a child process on a free loopback port.
-class RelayProcess {
-  public:
-    RelayProcess();
-    ~RelayProcess();
-
-    bool isRunning() const { return process_.state() == QProcess::Running; }
-    quint16 port() const { return port_; }
-    // Ends it as an operator would, with SIGTERM; its connections close.
-    void stop();
-
-  private:
-    QProcess process_;
-    quint16 port_ = 0;
-};
-
 // A running orvo-terminal whose output is read as it comes.
 class TerminalProcess {
   public:

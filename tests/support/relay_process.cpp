@@ -1,0 +1,53 @@
+#include "support/relay_process.h"
+
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+quint16 unusedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::AnyIPv4, 0);
+    return probe.serverPort();
+}
+
+bool acceptsConnections(quint16 port) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(200);
+}
+
+}  // namespace
+
+RelayProcess::RelayProcess(Diagnostics diagnostics) {
+    if (diagnostics == Diagnostics::discard) process_.setStandardErrorFile(QProcess::nullDevice());
+    // Another program may take the probed port before the server binds it: try a few.
+    for (int attempt = 0; attempt < 5 && !isRunning(); ++attempt) {
+        port_ = unusedPort();
+        process_.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port_)});
+        if (!process_.waitForStarted()) continue;
+        const QDeadlineTimer deadline(5000);
+        while (isRunning() && !deadline.hasExpired() && !acceptsConnections(port_))
+            QThread::msleep(20);
+        if (isRunning() && deadline.hasExpired()) stop();
+    }
+}
+
+RelayProcess::~RelayProcess() {
+    stop();
+}
+
+bool RelayProcess::stop() {
+    if (!isRunning()) return false;
+    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    const bool ended = process_.waitForFinished(5000);
+    if (!ended) {
+        process_.kill();
+        process_.waitForFinished(1000);
+    }
+    return ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+}
