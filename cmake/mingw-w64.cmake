@@ -8,7 +8,9 @@ set(CMAKE_C_COMPILER ${ORVO_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ORVO_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ORVO_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVO_MINGW_TRIPLE})
+# Libraries are looked up under the tool chain's own root and the roots given on the command
+# line (the cross-built Qt and its companions); programs (moc, rcc, uic) on the host.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ORVO_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

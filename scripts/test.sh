@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, then builds and runs every test: the plain build, the same
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run.
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and the
+# Windows program cross-built and tested under Wine (its first run builds Qt for Windows into a
+# cache outside the clone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -19,3 +21,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== fuzz"
 bash scripts/build.sh build-fuzz -DORVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bash scripts/fuzz.sh build-fuzz 30
+
+echo "== Windows"
+bash scripts/test-windows.sh

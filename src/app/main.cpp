@@ -4,12 +4,14 @@
 #include "app/command_line.h"
 #include "app/console_entry.h"
 #include "app/open_file_limit.h"
+#include "app/parent_console.h"
 #include "net/headless_runner.h"
 #ifdef __linux__
 #include "net/epoll_event_dispatcher.h"
 #endif
 
 int main(int argc, char* argv[]) {
+    orvo::useParentConsole();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const orvo::CommandLine commandLine = orvo::parseCommandLine(arguments);

@@ -4,9 +4,9 @@
 
 namespace orvo {
 
-// Runs the relay alone on 0.0.0.0:port, with its diagnostic lines on standard error, until
-// SIGINT or SIGTERM. Returns the process exit code: 0 after a signal, non-zero when the port
-// cannot be bound.
+// Runs the relay alone on 0.0.0.0:port, with its diagnostic lines on standard error, until the
+// operator or the system asks it to stop (StopRequestListener). Returns the process exit code:
+// 0 after such a request, non-zero when the port cannot be bound.
 int runHeadless(quint16 port);
 
 }  // namespace orvo

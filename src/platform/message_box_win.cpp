@@ -19,10 +19,11 @@ MessageBoxWFunction win32MessageBox() {
 
 }  // namespace
 
-int showNativeYesNoBox(const std::wstring& message, const std::wstring& caption) {
+int showNativeYesNoBox(void* ownerWindow, const std::wstring& message,
+                       const std::wstring& caption) {
     const MessageBoxWFunction function = win32MessageBox();
     if (function == nullptr) return 0;
-    return function(nullptr, message.c_str(), caption.c_str(), MB_YESNO);
+    return function(static_cast<HWND>(ownerWindow), message.c_str(), caption.c_str(), MB_YESNO);
 }
 
 }  // namespace orvo

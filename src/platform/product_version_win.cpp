@@ -24,14 +24,17 @@ std::string productVersionOfProgramFile() {
         const DWORD length =
             GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return {};
-        if (length < path.size()) break;
+        if (length < path.size()) return productVersionOfFile(std::wstring(path.data(), length));
         path.resize(path.size() * 2);
     }
+}
+
+std::string productVersionOfFile(const std::wstring& path) {
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.data(), &handle);
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     if (size == 0) return {};
     std::vector<unsigned char> block(size);
-    if (!GetFileVersionInfoW(path.data(), 0, size, block.data())) return {};
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return {};
 
     struct Translation {
         WORD language;

@@ -4,8 +4,10 @@
 
 namespace orvo {
 
-// The "ProductVersion" text of the running program file's version resource, in UTF-8; empty
-// when the file has none.
+// The "ProductVersion" text of a program file's version resource, in UTF-8; empty when the
+// file has none or cannot be read.
+std::string productVersionOfFile(const std::wstring& path);
+// The same of the running program's own file.
 std::string productVersionOfProgramFile();
 
 }  // namespace orvo

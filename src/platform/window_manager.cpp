@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <utility>
 
+#include "platform/taskbar_button.h"
+
 namespace orvo {
 
 WindowManager::WindowManager(QWidget& window, QObject* parent) : QObject(parent), window_(window) {
@@ -27,8 +29,8 @@ void WindowManager::showAtStart() {
 
 void WindowManager::hideToTray() {
     window_.setWindowState(window_.windowState() & ~Qt::WindowFullScreen);
-    // A tool window has no taskbar button; changing the flag hides the window, as wanted.
-    window_.setWindowFlag(Qt::Tool, true);
+    withoutTaskbarButton_ = true;
+    prepareWithoutTaskbarButton(window_);
     window_.setFixedSize(kTraySize);
     hide();
     focus();
@@ -37,6 +39,7 @@ void WindowManager::hideToTray() {
 void WindowManager::show() {
     if (window_.isMinimized()) window_.showNormal();
     window_.show();
+    if (withoutTaskbarButton_) removeTaskbarButton(window_);
     window_.raise();
     window_.activateWindow();
 }

@@ -46,6 +46,7 @@ class WindowManager : public QObject {
   private:
     QWidget& window_;
     bool preventClose_ = false;
+    bool withoutTaskbarButton_ = false;
     bool handlingCloseRequest_ = false;
     bool closeNow_ = false;
 };

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <functional>
 
@@ -13,15 +12,18 @@
 #include "platform/message_box.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
+#include "support/loopback_terminal.h"
+#include "support/question_answerer.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
 #include "view/login/login_view.h"
 #include "view/setting/setting_view.h"
-#include "support/loopback_terminal.h"
 #include "widget/ui_driver.h"
 
 using namespace orvo;
+using test::answerNextQuestion;
 using test::LoopbackTerminal;
+using test::ShownQuestion;
 
 namespace {
 
@@ -30,25 +32,6 @@ QAction* trayAction(MyApp& app, const QString& label) {
         if (action->text() == label) return action;
     }
     return nullptr;
-}
-
-// While the next Yes/No box is open, runs `whileOpen` and then presses `answer`. Polls, so that
-// the box may open inside a later event.
-void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
-                        QString* shownText = nullptr, QString* shownTitle = nullptr) {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        poll->stop();
-        poll->deleteLater();
-        if (shownText != nullptr) *shownText = box->text();
-        if (shownTitle != nullptr) *shownTitle = box->windowTitle();
-        if (whileOpen) whileOpen();
-        box->button(answer)->click();
-    });
-    poll->start();
 }
 
 }  // namespace
@@ -160,7 +143,7 @@ class TestConsoleFrame : public QObject {
         QTRY_COMPARE(app.clients().size(), std::size_t{1});
 
         bool servedWhileOpen = false;
-        QString text, title;
+        ShownQuestion shown;
         answerNextQuestion(
             QMessageBox::No,
             [&] {
@@ -169,11 +152,14 @@ class TestConsoleFrame : public QObject {
                 QTRY_COMPARE(terminal.framesWithCmd("ack_get_business_status").size(), 1);
                 servedWhileOpen = true;
             },
-            &text, &title);
+            &shown);
         app.close();
         QVERIFY(servedWhileOpen);
-        QCOMPARE(text, QStringLiteral("프로그램을 종료하시겠습니까?"));
-        QCOMPARE(title, QStringLiteral("오르보 로컬 주문 서버"));
+        QCOMPARE(shown.text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+        QCOMPARE(shown.title, QStringLiteral("오르보 로컬 주문 서버"));
+        // The native box belongs to the console's window, which cannot be used meanwhile.
+        if (QGuiApplication::platformName() == QStringLiteral("windows"))
+            QCOMPARE(shown.owner, static_cast<quintptr>(app.winId()));
         QCOMPARE(closed.count(), 0);
         QVERIFY(app.isVisible());
         QCOMPARE(app.clients().size(), std::size_t{1});
@@ -195,11 +181,11 @@ class TestConsoleFrame : public QObject {
         test::ConsoleFixture console(true);
         MyApp& app = console.app();
         QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
-        QString text;
-        answerNextQuestion(QMessageBox::Yes, {}, &text);
+        ShownQuestion shown;
+        answerNextQuestion(QMessageBox::Yes, {}, &shown);
         trayAction(app, QStringLiteral("종료"))->trigger();
         QTRY_COMPARE(closed.count(), 1);
-        QCOMPARE(text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+        QCOMPARE(shown.text, QStringLiteral("프로그램을 종료하시겠습니까?"));
     }
 
     void withoutATrayTheWindowStaysAndClosingStillAsks() {
@@ -216,11 +202,16 @@ class TestConsoleFrame : public QObject {
     }
 
     void askMessageBoxShowsLineBreaksAndAnswersSixOrSeven() {
-        QString text;
-        answerNextQuestion(QMessageBox::Yes, {}, &text);
+        ShownQuestion shown;
+        answerNextQuestion(QMessageBox::Yes, {}, &shown);
         QCOMPARE(askMessageBox(QStringLiteral("첫 줄\r\n둘째 줄"), QStringLiteral("제목")),
                  kAnswerYes);
-        QCOMPARE(text, QStringLiteral("첫 줄\n둘째 줄"));
+#ifdef _WIN32
+        // The native box shows the text as given; "\r\n" is its line break.
+        QCOMPARE(shown.text, QStringLiteral("첫 줄\r\n둘째 줄"));
+#else
+        QCOMPARE(shown.text, QStringLiteral("첫 줄\n둘째 줄"));
+#endif
         answerNextQuestion(QMessageBox::No, {});
         QCOMPARE(askMessageBox(QStringLiteral("질문"), QStringLiteral("제목")), kAnswerNo);
     }

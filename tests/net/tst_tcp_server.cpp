@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <QtTest>
 #include <memory>
@@ -142,12 +144,14 @@ class TcpServerTest : public QObject {
     }
 
     void thousandsOfConnectionsAtOnce() {
+#ifndef _WIN32
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
         if (limit.rlim_cur < 11000)
             QSKIP("the open-file limit is too low for 5000 connections here");
+#endif
         std::vector<std::unique_ptr<QTcpSocket>> terminals;
         for (int i = 0; i < 5000; ++i) {
             auto socket = std::make_unique<QTcpSocket>();

@@ -95,8 +95,12 @@ class ClientRegistryTest : public QObject {
     }
 
     void dateTimeStamps() {
-        setenv("TZ", "UTC", 1);
+        qputenv("TZ", "UTC");
+#ifdef _WIN32
+        _tzset();
+#else
         tzset();
+#endif
         using namespace std::chrono;
         const auto day = sys_days{year{2024} / March / 5};
         QCOMPARE(formatDateTime(day + 9h + 5min + 2s), std::string("2024-03-05 09:05:02"));

@@ -1,11 +1,11 @@
 #include "support/relay_process.h"
 
-#include <signal.h>
-
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include "support/graceful_stop.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ RelayProcess::~RelayProcess() {
 
 bool RelayProcess::stop() {
     if (!isRunning()) return false;
-    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    requestGracefulStop(process_);
     const bool ended = process_.waitForFinished(5000);
     if (!ended) {
         process_.kill();

@@ -15,7 +15,7 @@ class RelayProcess {
     quint16 port() const { return port_; }
     // The diagnostic lines written since the last call (kept ones only).
     QByteArray readDiagnostics() { return process_.readAllStandardError(); }
-    // Ends it as an operator would, with SIGTERM; its connections close. True when it then
+    // Ends it as an operator would (requestGracefulStop); its connections close. True when it then
     // exited by itself with exit code 0.
     bool stop();
 

@@ -1,10 +1,10 @@
 // The shared widgets: the screen stack, both popup routes, the message detail popup, the in-app
 // alert and the theme.
 #include <QApplication>
-#include <QDBusVariant>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -16,6 +16,9 @@
 #include "widget/show_popup.h"
 #include "widget/theme.h"
 #include "widget/ui_driver.h"
+#ifndef _WIN32
+#include <QDBusVariant>
+#endif
 
 using namespace orvo;
 
@@ -143,6 +146,36 @@ class TestWidgets : public QObject {
         applyTheme(*qApp, false);
     }
 
+#ifdef _WIN32
+    // Windows: the personalisation setting in the current user's registry.
+    void registryAppearance_data() {
+        QTest::addColumn<QVariant>("appsUseLightTheme");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark apps") << QVariant(0) << true;
+        QTest::newRow("light apps") << QVariant(1) << false;
+        QTest::newRow("not set") << QVariant() << false;
+    }
+    void registryAppearance() {
+        QFETCH(QVariant, appsUseLightTheme);
+        QFETCH(bool, dark);
+        QSettings personalize(
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                           "Themes\\Personalize"),
+            QSettings::NativeFormat);
+        const QVariant before = personalize.value(QStringLiteral("AppsUseLightTheme"));
+        if (appsUseLightTheme.isValid())
+            personalize.setValue(QStringLiteral("AppsUseLightTheme"), appsUseLightTheme);
+        else
+            personalize.remove(QStringLiteral("AppsUseLightTheme"));
+        personalize.sync();
+        const bool prefersDark = systemPrefersDark();
+        if (before.isValid())
+            personalize.setValue(QStringLiteral("AppsUseLightTheme"), before);
+        else
+            personalize.remove(QStringLiteral("AppsUseLightTheme"));
+        QCOMPARE(prefersDark, dark);
+    }
+#else
     void freedesktopColorScheme_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<bool>("dark");
@@ -157,6 +190,7 @@ class TestWidgets : public QObject {
         QFETCH(bool, dark);
         QCOMPARE(freedesktopColorSchemeIsDark(value), dark);
     }
+#endif
 };
 
 QTEST_MAIN(TestWidgets)

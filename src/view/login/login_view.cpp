@@ -62,7 +62,11 @@ QWidget* LoginView::buildTitleBar() {
         keyboard->setIcon(QIcon::fromTheme(QStringLiteral("input-keyboard")));
         if (keyboard->icon().isNull()) keyboard->setText(QStringLiteral("⌨"));
 #ifdef _WIN32
-        connect(keyboard, &QToolButton::clicked, this, [] { startOnScreenKeyboard(); });
+        connect(keyboard, &QToolButton::clicked, this, [this] {
+            if (startOnScreenKeyboard() || context_.log == nullptr) return;
+            context_.log->write("화상 키보드(osk.exe)를 시작하지 못했습니다");
+            context_.log->flush();
+        });
 #endif
         bar->addTrailing(keyboard);
     }

@@ -1,0 +1,7 @@
+#include "app/parent_console.h"
+
+namespace orvo {
+
+void useParentConsole() {}
+
+}  // namespace orvo

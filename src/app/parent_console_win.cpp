@@ -1,0 +1,29 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/parent_console.h"
+
+namespace orvo {
+namespace {
+
+bool isUsable(DWORD standardHandle) {
+    const HANDLE handle = GetStdHandle(standardHandle);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void useParentConsole() {
+    const bool outputRedirected = isUsable(STD_OUTPUT_HANDLE);
+    const bool errorRedirected = isUsable(STD_ERROR_HANDLE);
+    if (outputRedirected && errorRedirected) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // The diagnostic lines are UTF-8 (Korean text).
+    SetConsoleOutputCP(CP_UTF8);
+    if (!outputRedirected) std::freopen("CONOUT$", "w", stdout);
+    if (!errorRedirected) std::freopen("CONOUT$", "w", stderr);
+}
+
+}  // namespace orvo
