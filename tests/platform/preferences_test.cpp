@@ -57,7 +57,13 @@ class PreferencesTest : public QObject {
         const QByteArray content = stored.readAll();
         QVERIFY(content.contains("store"));
         QVERIFY(!content.contains("zq-"));
+#ifdef _WIN32
+        // DPAPI: the protected value is kept under "user_password", never the clear text.
+        QVERIFY(content.contains("user_password"));
+        QVERIFY(!content.contains(QByteArray("zq-second-7").toBase64()));
+#else
         QVERIFY(!content.contains("user_password"));
+#endif
         QCOMPARE(preferences.userPassword(&error), QStringLiteral("zq-second-7"));
     }
 
