@@ -39,8 +39,7 @@ QWidget* makeRestartAllControl(TitleBar& bar) {
     control->setIconSize(QSize(30, 30));
     control->setText(QStringLiteral("전체 재실행"));
     control->setFont(themeFont(kTitleLarge, QFont::Medium));
-    control->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }")
-                               .arg(colorScheme().onTitleBar.name()));
+    TitleBar::styleBarButton(*control);
     return control;
 }
 

@@ -17,6 +17,8 @@ SettingTile::SettingTile(const QIcon& icon, const QString& title, QWidget* paren
     auto* titleLabel = new QLabel(title, this);
     value_ = new QLabel(this);
     value_->setTextInteractionFlags(Qt::NoTextInteraction);
+    // The account name is typed by the operator: shown as written, never as markup.
+    value_->setTextFormat(Qt::PlainText);
     layout->addWidget(iconLabel);
     layout->addWidget(titleLabel);
     layout->addStretch(1);

@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/secret_wait.h"
 #include "view/login/fake_account_service.h"
 #include "view/login/login_harness.h"
 
 namespace {
+
+using orvo::test::loadedPassword;
 
 const QByteArray kAccepted = R"({"authorization":"token","data":{"store":"s1"}})";
 const QString kAccountError = QStringLiteral("계정정보를 확인하세요.");
@@ -214,13 +217,15 @@ class LoginViewTest : public QObject {
             first.autoLoginSwitch()->click();
             first.signIn(QStringLiteral("store"), QStringLiteral("비밀 pw"));
             QTRY_COMPARE(first.homeOpened, 1);
+            // The password is stored in the background.
+            QTRY_COMPARE(loadedPassword(first.preferences), QStringLiteral("비밀 pw"));
         }
         QCOMPARE(readPreferencesFile().contains("비밀"), false);
 
         LoginHarness next(preferencesFile(), service_->baseUrl());
         next.show();
         QCOMPARE(next.idField()->text(), QStringLiteral("store"));
-        QCOMPARE(next.passwordField()->text(), QStringLiteral("비밀 pw"));
+        QTRY_COMPARE(next.passwordField()->text(), QStringLiteral("비밀 pw"));
         QVERIFY(next.autoLoginSwitch()->isChecked());
         QTRY_COMPARE(next.homeOpened, 1);
         QCOMPARE(service_->requests.size(), 2);
@@ -234,12 +239,13 @@ class LoginViewTest : public QObject {
             first.autoLoginSwitch()->click();
             first.signIn(QStringLiteral("store"), QStringLiteral("older-pw"));
             QTRY_COMPARE(first.homeOpened, 1);
+            QTRY_COMPARE(loadedPassword(first.preferences), QStringLiteral("older-pw"));
             first.preferences.setAutoLogin(false);  // as a sign-out leaves it
         }
         {
             LoginHarness second(preferencesFile(), service_->baseUrl());
             second.show();
-            QCOMPARE(second.passwordField()->text(), QStringLiteral("older-pw"));
+            QTRY_COMPARE(second.passwordField()->text(), QStringLiteral("older-pw"));
             QVERIFY(!second.autoLoginSwitch()->isChecked());
             QTest::qWait(100);
             QCOMPARE(service_->requests.size(), 1);
@@ -248,7 +254,7 @@ class LoginViewTest : public QObject {
         }
         LoginHarness last(preferencesFile(), service_->baseUrl());
         last.show();
-        QCOMPARE(last.passwordField()->text(), QStringLiteral("older-pw"));
+        QTRY_COMPARE(last.passwordField()->text(), QStringLiteral("older-pw"));
         QCOMPARE(last.preferences.autoLogin(), false);
         QTest::qWait(100);
         QCOMPARE(service_->requests.size(), 2);
