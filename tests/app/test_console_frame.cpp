@@ -8,16 +8,19 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
+#include "app/console_entry.h"
 #include "app/console_fixture.h"
+#include "app/program_exit.h"
 #include "platform/message_box.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
+#include "support/loopback_terminal.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
 #include "view/login/login_view.h"
 #include "view/setting/setting_view.h"
-#include "support/loopback_terminal.h"
 #include "widget/ui_driver.h"
 
 using namespace orvo;
@@ -34,8 +37,8 @@ QAction* trayAction(MyApp& app, const QString& label) {
 
 // While the next Yes/No box is open, runs `whileOpen` and then presses `answer`. Polls, so that
 // the box may open inside a later event.
-void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
-                        QString* shownText = nullptr, QString* shownTitle = nullptr) {
+QTimer* answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
+                           QString* shownText = nullptr, QString* shownTitle = nullptr) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [=] {
@@ -49,9 +52,30 @@ void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()
         box->button(answer)->click();
     });
     poll->start();
+    return poll;
+}
+
+enum class WayOut { exitButton, windowClose, trayExit };
+
+// Uses one way of ending the program on the frame's current screen.
+void leaveBy(MyApp& app, WayOut way) {
+    switch (way) {
+        case WayOut::exitButton:
+            test::click(
+                app.navigator().top()->findChild<QToolButton*>(QStringLiteral("exitButton")));
+            break;
+        case WayOut::windowClose:
+            app.close();
+            break;
+        case WayOut::trayExit:
+            trayAction(app, QStringLiteral("종료"))->trigger();
+            break;
+    }
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(WayOut)
 
 class TestConsoleFrame : public QObject {
     Q_OBJECT
@@ -213,6 +237,88 @@ class TestConsoleFrame : public QObject {
         answerNextQuestion(QMessageBox::Yes, {});
         app.close();
         QCOMPARE(closed.count(), 1);
+    }
+
+    void everyWayOutAsksWhileTheRelayServesAfterASignOut_data() {
+        QTest::addColumn<WayOut>("way");
+        QTest::newRow("sign-in screen's exit button") << WayOut::exitButton;
+        QTest::newRow("window's close control") << WayOut::windowClose;
+        QTest::newRow("tray's exit entry") << WayOut::trayExit;
+    }
+
+    void everyWayOutAsksWhileTheRelayServesAfterASignOut() {
+        QFETCH(WayOut, way);
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        LoopbackTerminal terminal(console.port());
+        terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+        QTRY_COMPARE(app.clients().size(), std::size_t{1});
+        // The sign-out: the sign-in screen over a serving relay.
+        console.navigator().replaceAllNamed(QStringLiteral("/login"));
+        QVERIFY(console.top<LoginView>() != nullptr);
+        app.windowManager().show();
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+
+        QString text;
+        answerNextQuestion(QMessageBox::No, {}, &text);
+        leaveBy(app, way);
+        QTRY_COMPARE(text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+        QTest::qWait(20);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(app.isVisible());
+        terminal.send(R"({"cmd":"get_business_status","from_product_code":"order_pos",)"
+                      R"("from_device_id":"POS-1"})");
+        QTRY_COMPARE(terminal.framesWithCmd("ack_get_business_status").size(), 1);
+
+        answerNextQuestion(QMessageBox::Yes, {});
+        leaveBy(app, way);
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
+    void theSignInScreenOverAStoppedRelayEndsWithoutAQuestion_data() {
+        QTest::addColumn<WayOut>("way");
+        QTest::newRow("sign-in screen's exit button") << WayOut::exitButton;
+        QTest::newRow("window's close control") << WayOut::windowClose;
+    }
+
+    void theSignInScreenOverAStoppedRelayEndsWithoutAQuestion() {
+        QFETCH(WayOut, way);
+        setSystemTrayOverride(false);
+        MyApp app(MyAppOptions{0, QString(), stderr});
+        app.show();
+        app.open();
+        QVERIFY(!app.programExit().questionDue());
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+        bool asked = false;
+        std::unique_ptr<QTimer> watch(answerNextQuestion(QMessageBox::No, [&] { asked = true; }));
+        leaveBy(app, way);
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!asked);
+        setSystemTrayOverride(std::nullopt);
+    }
+
+    void theQuestionSpeaksKoreanAndKeepsItsCaption() {
+        nameConsoleApplication();
+        // No display name: the platform would append it to every caption.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QStringList labels;
+        QString title;
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll->deleteLater();
+            poll->stop();
+            title = box->windowTitle();
+            labels << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+            box->button(QMessageBox::No)->click();
+        });
+        poll->start();
+        QCOMPARE(askMessageBox(QStringLiteral("질문"), QStringLiteral("오르보 로컬 주문 서버")),
+                 kAnswerNo);
+        QCOMPARE(labels, (QStringList{QStringLiteral("예"), QStringLiteral("아니요")}));
+        QCOMPARE(title, QStringLiteral("오르보 로컬 주문 서버"));
     }
 
     void askMessageBoxShowsLineBreaksAndAnswersSixOrSeven() {

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kActionIconSize = 30;
 constexpr int kDetailLines = 10;
-constexpr int kBadgePadding = 6;
+constexpr int kBadgePadding = 4;
 
 bool serverIsOn(const TcpServer& server) {
     return server.relay().serverStatus() == ServerStatus::on;

@@ -59,6 +59,30 @@ class LoginViewTest : public QObject {
         QCOMPARE(login.preferences.userId(), QString());
     }
 
+    void enterInEitherFieldSignsInWithTheSameChecks_data() {
+        QTest::addColumn<bool>("inPasswordField");
+        QTest::newRow("account name field") << false;
+        QTest::newRow("password field") << true;
+    }
+
+    void enterInEitherFieldSignsInWithTheSameChecks() {
+        QFETCH(bool, inPasswordField);
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        QLineEdit* field = inPasswordField ? login.passwordField() : login.idField();
+
+        login.idField()->setText(QStringLiteral("store"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(login.passwordError()->text(), QStringLiteral("암호는 반드시 입력해야 합니다."));
+        QTest::qWait(50);
+        QVERIFY(service_->requests.isEmpty());
+
+        login.passwordField()->setText(QStringLiteral("pw"));
+        QTest::keyClick(field, Qt::Key_Enter);
+        QTRY_COMPARE(login.homeOpened, 1);
+        QCOMPARE(service_->requests.size(), 1);
+    }
+
     void acceptedSignInSendsTheRequestAndOpensHome_data() {
         QTest::addColumn<orvo::HostPlatform>("platform");
         QTest::addColumn<QByteArray>("body");
