@@ -7,12 +7,18 @@
 
 #include "app/my_app.h"
 #include "app/start_up.h"
+#include "net/log_file_sink.h"
+#include "platform/app_directory.h"
 #include "platform/appearance.h"
 #include "platform/single_instance.h"
 #include "platform/window_manager.h"
 #include "widget/theme.h"
 
 namespace orvo {
+
+QString defaultLogFilePath() {
+    return appSupportPath() + QStringLiteral("/logs/orvo-server.log");
+}
 
 void nameConsoleApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("orvo"));
@@ -41,7 +47,11 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
     runStartUp(preferences);
     applyTheme(application, systemPrefersDark());
 
+    // The console often has no terminal: its lines also go to a file a technician can read.
+    LogFileSink logFile;
     MyApp frame({commandLine.port, commandLine.accountUrl});
+    logFile.attachTo(frame.log(),
+                     commandLine.logFile.isEmpty() ? defaultLogFilePath() : commandLine.logFile);
     QObject::connect(&frame.windowManager(), &WindowManager::closed, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::showRequested, &frame, [&frame] {

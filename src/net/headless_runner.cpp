@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "net/diagnostic_log.h"
+#include "net/log_file_sink.h"
 #include "net/tcp_server.h"
 
 namespace orvo {
@@ -34,13 +35,15 @@ void installTerminationHandlers() {
 
 }  // namespace
 
-int runHeadless(quint16 port) {
+int runHeadless(quint16 port, const QString& logFile) {
     installTerminationHandlers();
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, qApp,
                      [] { QCoreApplication::quit(); });
 
+    LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
+    if (!logFile.isEmpty()) file.attachTo(log, logFile);
     PClient clients;
     TcpServer server(log, clients, port);
     if (!server.startTCPServer()) return 1;

@@ -1,4 +1,5 @@
-// The program itself: a second console in the same session raises the first and ends.
+// The program itself: a second console in the same session raises the first and ends; the
+// console's diagnostic lines also go to its log file.
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,12 +46,19 @@ class TestSingleConsole : public QObject {
         QCOMPARE(said.count('\n'), 1);
         QVERIFY(said.contains("already running"));
 
+        const QByteArray raised =
+            QStringLiteral("두 번째 콘솔이 시작되어 이 창을 앞으로 가져옵니다").toUtf8();
         QByteArray firstSaid;
-        QTRY_VERIFY(
-            (firstSaid += first.readAllStandardError())
-                .contains(
-                    QStringLiteral("두 번째 콘솔이 시작되어 이 창을 앞으로 가져옵니다").toUtf8()));
+        QTRY_VERIFY((firstSaid += first.readAllStandardError()).contains(raised));
         QCOMPARE(first.state(), QProcess::Running);
+
+        // Started from a desktop nobody reads standard error: the same lines are in its log file.
+        QFile logFile(session.filePath("data/orvo/orvo-server/logs/orvo-server.log"));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QByteArray inFile = logFile.readAll();
+        QVERIFY(inFile.contains(raised));
+        // Standard error may also hold the platform's own warnings, which are not diagnostics.
+        QVERIFY(firstSaid.contains(inFile));
         first.kill();
         first.waitForFinished();
     }
