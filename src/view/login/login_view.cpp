@@ -8,9 +8,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/version_info.h"
+#include "view/login/address_for_log.h"
 #include "view/login/busy_indicator.h"
 #include "view/login/sign_in_reply.h"
 #include "view/login/sign_in_request.h"
@@ -218,6 +220,14 @@ void LoginView::validateAndSave() {
                            "--account-url 이 필요합니다"));
         return;
     }
+    if (QUrl(baseUrl).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+        // Stores may run their account service without TLS: allowed, but never silently.
+        context_.log->write(
+            "경고: 계정 서비스가 http 주소입니다. 비밀번호가 암호화되지 않은 채 "
+            "네트워크로 전송됩니다: " +
+            addressForLog(baseUrl).toStdString());
+        context_.log->flush();
+    }
     const QByteArray body = signInBody(loginId_, loginPassword_, programVersionInfo(),
                                        context_.platform, context_.localDeviceId);
     client_.postSignIn(baseUrl, body, [this](const AccountReply& reply) { onReply(reply); });
@@ -297,7 +307,7 @@ void LoginView::continueAccepted(const QByteArray& body) {
 }
 
 void LoginView::failSignIn(const QString& reason) {
-    context_.log->write("로그인 실패: " + reason.toStdString());
+    context_.log->write("로그인 실패: " + withoutUserInfo(reason).toStdString());
     context_.log->flush();
     signInFailed_ = true;
     setBusy(false);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/secret_wait.h"
+#include "view/login/address_for_log.h"
 #include "view/login/fake_account_service.h"
 #include "view/login/login_harness.h"
 
@@ -83,6 +84,57 @@ class LoginViewTest : public QObject {
         QCOMPARE(service_->requests.size(), 1);
     }
 
+    void plainHttpWarnsAtEachSignInAndNoAddressShowsItsUserInformation() {
+        QString base = service_->baseUrl();
+        base.replace(QStringLiteral("http://"), QStringLiteral("http://kim:zq-url-secret@"));
+        LoginHarness login(preferencesFile(), base);
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.settled());
+        login.view.reset();
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.settled());
+
+        // A service that cannot be reached: its error text names the address too.
+        login.view.reset();
+        login.context.accountUrlOverride = QStringLiteral("http://kim:zq-url-secret@127.0.0.1:1");
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.view->signInFailed());
+
+        const QString log = login.logText();
+        QCOMPARE(log.count(QString::fromUtf16(LoginHarness::kHttpWarning)), 3);
+        QVERIFY(log.contains(QStringLiteral("http://…@127.0.0.1")));
+        QVERIFY(log.contains(QStringLiteral("로그인 실패")));
+        QVERIFY(!log.contains(QStringLiteral("zq-url-secret")));
+        QVERIFY(!log.contains(QStringLiteral("kim")));
+    }
+
+    void addressesForTheLog_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no user information") << "https://accounts.example:8443/base"
+                                             << "https://accounts.example:8443/base";
+        QTest::newRow("name and password") << "http://kim:pw@10.0.0.5:8080/a"
+                                           << "http://…@10.0.0.5:8080/a";
+        QTest::newRow("not a URL at all") << "kim:pw@host"
+                                          << "…@host";
+        QTest::newRow("an @ in the password") << "http://kim:p@w@host"
+                                              << "http://…@host";
+    }
+
+    void addressesForTheLog() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(orvo::addressForLog(text), shown);
+        // The network layer names addresses as URLs, with their scheme.
+        if (!text.contains(QStringLiteral("://"))) return;
+        const QString error = QStringLiteral("Error transferring %1 - server replied: x").arg(text);
+        QCOMPARE(orvo::withoutUserInfo(error),
+                 QStringLiteral("Error transferring %1 - server replied: x").arg(shown));
+    }
+
     void acceptedSignInSendsTheRequestAndOpensHome_data() {
         QTest::addColumn<orvo::HostPlatform>("platform");
         QTest::addColumn<QByteArray>("body");
@@ -118,7 +170,7 @@ class LoginViewTest : public QObject {
         QTEST(request.body, "body");
         QCOMPARE(login.preferences.userId(), QStringLiteral("매장1"));
         QVERIFY(login.exitCodes.isEmpty());
-        QVERIFY(login.logText().isEmpty());
+        QVERIFY(login.logTextBesidesHttpWarning().isEmpty());
     }
 
     void refusedSignInShowsTheAccountErrorWithoutALogLine_data() {
@@ -136,7 +188,7 @@ class LoginViewTest : public QObject {
 
         QTRY_VERIFY(login.settled());
         expectAccountError(login);
-        QVERIFY(login.logText().isEmpty());
+        QVERIFY(login.logTextBesidesHttpWarning().isEmpty());
         QCOMPARE(login.preferences.userId(), QString());
         QVERIFY(login.alerts.isEmpty());
     }
@@ -167,7 +219,7 @@ class LoginViewTest : public QObject {
 
         QTRY_VERIFY(login.settled());
         expectAccountError(login);
-        const QString log = login.logText();
+        const QString log = login.logTextBesidesHttpWarning();
         QCOMPARE(log.count(QLatin1Char('\n')), 1);
         QVERIFY(log.contains(QStringLiteral("로그인 실패")));
         QVERIFY(!log.contains(QStringLiteral("zq-secret-1")));
