@@ -10,6 +10,7 @@
 #include "net/log_file_sink.h"
 #include "platform/app_directory.h"
 #include "platform/appearance.h"
+#include "platform/appearance_watcher.h"
 #include "platform/single_instance.h"
 #include "platform/window_manager.h"
 #include "widget/theme.h"
@@ -45,7 +46,11 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
 
     QSettings preferences;
     runStartUp(preferences);
-    applyTheme(application, systemPrefersDark());
+    AppearanceWatcher appearance(systemPrefersDark());
+    applyTheme(application, appearance.dark());
+    // The screens restyle themselves on the palette change this brings.
+    QObject::connect(&appearance, &AppearanceWatcher::changed, &application,
+                     [&application](bool dark) { applyTheme(application, dark); });
 
     // The console often has no terminal: its lines also go to a file a technician can read.
     LogFileSink logFile;

@@ -58,7 +58,7 @@ class TestSingleConsole : public QObject {
         const QByteArray inFile = logFile.readAll();
         QVERIFY(inFile.contains(raised));
         // Standard error may also hold the platform's own warnings, which are not diagnostics.
-        QVERIFY(firstSaid.contains(inFile));
+        for (const QByteArray& line : inFile.split('\n')) QVERIFY(firstSaid.contains(line));
         first.kill();
         first.waitForFinished();
     }

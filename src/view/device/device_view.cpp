@@ -123,8 +123,12 @@ void DeviceView::resizeEvent(QResizeEvent* event) {
 void DeviceView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::PaletteChange) return;
-    if (std::exchange(darkTheme_, colorScheme().dark) != darkTheme_ && shown_)
-        scheduleDependenciesChanged();
+    const bool wasDark = std::exchange(darkTheme_, colorScheme().dark);
+    if (wasDark == darkTheme_) return;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorScheme().background);
+    setPalette(palette);
+    if (shown_) scheduleDependenciesChanged();
 }
 
 void DeviceView::scheduleDependenciesChanged() {

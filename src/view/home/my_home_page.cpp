@@ -154,14 +154,28 @@ QTableView* MyHomePage::buildTable() {
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setFixedHeight(48);
-    table->horizontalHeader()->setStyleSheet(
+    table_ = table;
+    applyThemeColours();
+    table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
+    connect(table, &TrafficLogTable::rowTapped, this, &MyHomePage::openRow);
+    return table;
+}
+
+void MyHomePage::applyThemeColours() {
+    table_->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; color: white; border: none;"
                        " padding-left: 4px; font-size: %2px; font-weight: 500; }")
             .arg(colorScheme().secondary.name())
             .arg(kTitleSmall));
-    table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
-    connect(table, &TrafficLogTable::rowTapped, this, &MyHomePage::openRow);
-    return table;
+    for (const auto& [code, card] : cards_) card->applyThemeColours();
+}
+
+void MyHomePage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The operating system's appearance turned while the screen is shown.
+    if (event->type() != QEvent::PaletteChange || table_ == nullptr) return;
+    applyThemeColours();
+    scheduleRedraw();
 }
 
 void MyHomePage::initPackageInfo() {

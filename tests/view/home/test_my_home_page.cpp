@@ -1,4 +1,5 @@
 // The home screen driven through its widgets, with real terminals on a loopback port.
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -235,6 +236,29 @@ class TestMyHomePage : public QObject {
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(console.top<MyHomePage>(), home);
+    }
+
+    void aThemeChangeRedrawsWithTheNewColours() {
+        test::ConsoleFixture console;
+        MyHomePage* home = console.top<MyHomePage>();
+        auto* header =
+            home->findChild<QTableView*>(QStringLiteral("trafficLog"))->horizontalHeader();
+        auto* badge = home->findChild<QLabel*>(QStringLiteral("businessStatus"));
+        NumCard* card = home->numCard(QStringLiteral("main_pos"));
+        settle();
+        const int before = home->redrawCount();
+
+        applyTheme(*qApp, true);
+        settle();
+        QVERIFY(home->redrawCount() > before);
+        QVERIFY(header->styleSheet().contains(darkColorScheme().secondary.name()));
+        QVERIFY(badge->styleSheet().contains(darkColorScheme().error.name()));
+        QVERIFY(card->styleSheet().contains(darkColorScheme().surface.name()));
+
+        applyTheme(*qApp, false);
+        settle();
+        QVERIFY(header->styleSheet().contains(lightColorScheme().secondary.name()));
+        QVERIFY(card->styleSheet().contains(lightColorScheme().surface.name()));
     }
 
     void counterCardsOpenTheDeviceScreen() {
