@@ -10,6 +10,7 @@
 
 #include "net/diagnostic_log.h"
 #include "net/log_file_sink.h"
+#include "net/service_notify.h"
 #include "net/tcp_server.h"
 
 namespace orvo {
@@ -47,8 +48,11 @@ int runHeadless(quint16 port, const QString& logFile) {
     PClient clients;
     TcpServer server(log, clients, port);
     if (!server.startTCPServer()) return 1;
+    notifyServiceReady();
     server.startTimer();
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    notifyServiceStopping();
+    return exitCode;
 }
 
 }  // namespace orvo
