@@ -72,6 +72,7 @@ QWidget* LoginView::buildTitleBar() {
     QToolButton* exit = bar->makeSymbolButton(Symbol::close, 24, QStringLiteral("exitButton"));
     exit->setToolTip(QStringLiteral("프로그램 종료"));
     connect(exit, &QToolButton::clicked, this, [this] {
+        // Without a frame around the screen there is no relay to ask about.
         if (context_.requestExit) {
             context_.requestExit();
         } else {
