@@ -7,11 +7,13 @@ packages=(
     # build
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     # libraries
-    qt6-base-dev libsimdjson-dev nlohmann-json3-dev libsecret-1-dev
+    qt6-base-dev libsimdjson-dev nlohmann-json3-dev libsecret-1-dev libsystemd-dev
     # Korean text on screen and in screenshots
     fonts-noto-cjk
     # tests and benchmarks
     libbenchmark-dev openssl dbus-daemon dbus-bin gnome-keyring g++-mingw-w64-x86-64
+    # the Debian package and its checks (dpkg-shlibdeps, systemd-analyze)
+    dpkg-dev systemd
 )
 
 missing=()

@@ -11,7 +11,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             result.help = true;
         } else if (argument == QLatin1String("--port") ||
-                   argument == QLatin1String("--account-url")) {
+                   argument == QLatin1String("--account-url") ||
+                   argument == QLatin1String("--log-file")) {
             if (i + 1 >= arguments.size()) {
                 result.error = argument + QStringLiteral(" needs a value");
                 return result;
@@ -19,6 +20,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const QString value = arguments[++i];
             if (argument == QLatin1String("--account-url")) {
                 result.accountUrl = value;
+                continue;
+            }
+            if (argument == QLatin1String("--log-file")) {
+                result.logFile = value;
                 continue;
             }
             bool ok = false;
@@ -39,7 +44,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 
 QString usageText() {
     return QStringLiteral(
-        "Usage: orvo-server [--headless] [--port N] [--account-url URL]\n"
+        "Usage: orvo-server [--headless] [--port N] [--account-url URL] [--log-file PATH]\n"
         "\n"
         "The store's order server: relays messages between the store's terminals on TCP port\n"
         "62345 and shows the operator console.\n"
@@ -48,6 +53,9 @@ QString usageText() {
         "                     SIGTERM; diagnostic lines go to standard error\n"
         "  --port N           listen on port N instead of 62345\n"
         "  --account-url URL  base URL of the account service (overrides the stored setting)\n"
+        "  --log-file PATH    also write the diagnostic lines to PATH, rotated at 10 MB with 4\n"
+        "                     older files kept (PATH.1 to PATH.4); the console does so by\n"
+        "                     default in logs/orvo-server.log of its application folder\n"
         "  --help             show this text\n");
 }
 

@@ -11,6 +11,7 @@ struct CommandLine {
     bool help = false;
     quint16 port = 62345;
     QString accountUrl;  // --account-url; empty when not given
+    QString logFile;     // --log-file; empty when not given
     QString error;       // set when the arguments cannot be used
 };
 

@@ -3,32 +3,68 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSettings>
+#include <cstdio>
 
 #include "app/my_app.h"
 #include "app/start_up.h"
+#include "net/log_file_sink.h"
+#include "platform/app_directory.h"
 #include "platform/appearance.h"
+#include "platform/appearance_watcher.h"
+#include "platform/single_instance.h"
 #include "platform/window_manager.h"
 #include "widget/theme.h"
 
 namespace orvo {
 
-int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
-    QApplication application(argc, argv);
+QString defaultLogFilePath() {
+    return appSupportPath() + QStringLiteral("/logs/orvo-server.log");
+}
+
+void nameConsoleApplication() {
     QCoreApplication::setOrganizationName(QStringLiteral("orvo"));
     QCoreApplication::setApplicationName(QStringLiteral("orvo-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVO_VERSION));
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(MyApp::kTitle));
+    // The desktop entry gives the window its icon and name in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvo-server"));
+}
+
+int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
+    QApplication application(argc, argv);
+    nameConsoleApplication();
+    SingleInstance instance;
+    if (!instance.claim()) {
+        std::fputs(
+            "orvo-server: a console is already running in this session; its window was brought to "
+            "the front\n",
+            stderr);
+        return 0;
+    }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The window may hide to the tray; the program ends only through the exit question.
     QApplication::setQuitOnLastWindowClosed(false);
 
     QSettings preferences;
     runStartUp(preferences);
-    applyTheme(application, systemPrefersDark());
+    AppearanceWatcher appearance(systemPrefersDark());
+    applyTheme(application, appearance.dark());
+    // The screens restyle themselves on the palette change this brings.
+    QObject::connect(&appearance, &AppearanceWatcher::changed, &application,
+                     [&application](bool dark) { applyTheme(application, dark); });
 
+    // The console often has no terminal: its lines also go to a file a technician can read.
+    LogFileSink logFile;
     MyApp frame({commandLine.port, commandLine.accountUrl});
+    logFile.attachTo(frame.log(),
+                     commandLine.logFile.isEmpty() ? defaultLogFilePath() : commandLine.logFile);
     QObject::connect(&frame.windowManager(), &WindowManager::closed, &application,
                      &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::showRequested, &frame, [&frame] {
+        frame.log().write("두 번째 콘솔이 시작되어 이 창을 앞으로 가져옵니다");
+        frame.log().flush();
+        frame.windowManager().show();
+        frame.windowManager().focus();
+    });
     frame.windowManager().showAtStart();
     frame.open();
     return QApplication::exec();

@@ -4,6 +4,14 @@
 
 namespace orvo {
 
+// The console application's names and version. No display name is set: the platform would add
+// it to every window caption ("… — 오르보"), the Yes/No question's included.
+void nameConsoleApplication();
+
+// Where the console writes its diagnostic lines besides standard error:
+// logs/orvo-server.log in the application support directory.
+QString defaultLogFilePath();
+
 // Runs the operator console: start-up sequence, application frame, relay. Returns the exit code.
 int runConsole(int argc, char* argv[], const CommandLine& commandLine);
 

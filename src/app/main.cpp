@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::setEventDispatcher(new orvo::EpollEventDispatcher);
 #endif
         QCoreApplication application(argc, argv);
-        return orvo::runHeadless(commandLine.port);
+        return orvo::runHeadless(commandLine.port, commandLine.logFile);
     }
     return orvo::runConsole(argc, argv, commandLine);
 }

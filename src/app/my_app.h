@@ -13,6 +13,7 @@
 namespace orvo {
 
 class Preferences;
+class ProgramExit;
 class ScreenStack;
 class SystemTray;
 class WindowManager;
@@ -27,7 +28,7 @@ struct MyAppOptions {
 
 // The one application frame "오르보": the screen stack with the named routes, and the registry,
 // relay server, tray icon and window service that every screen shares. The relay server lives
-// as long as the frame.
+// as long as the frame, and every way of ending the frame asks first while it serves.
 class MyApp : public QWidget {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ class MyApp : public QWidget {
     SystemTray& tray() const { return *tray_; }
     WindowManager& windowManager() const { return *window_; }
     AppServices& services() { return *services_; }
+    ProgramExit& programExit() const { return *exit_; }
     DiagnosticLog& log() { return log_; }
 
   private:
@@ -57,6 +59,7 @@ class MyApp : public QWidget {
     std::unique_ptr<Preferences> preferences_;
     ScreenStack* navigator_;
     std::unique_ptr<AppServices> services_;
+    std::unique_ptr<ProgramExit> exit_;
 };
 
 }  // namespace orvo

@@ -22,6 +22,7 @@ LoginContext loginContextFor(AppServices& services) {
     ScreenStack* navigator = &services.navigator;
     context.openHome = [navigator] { navigator->replaceAllNamed(QStringLiteral("/home")); };
     context.exitProgram = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    context.requestExit = services.requestExit;
     context.showMessageBox = [](QWidget* parent, const QString& title, const QString& content,
                                 std::function<void()> closed) {
         QDialog* alert = showMessageBox(parent, title, content);

@@ -5,15 +5,19 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/my_app.h"
+#include "app/program_exit.h"
 #include "platform/platform_switch.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_tile.h"
@@ -152,5 +156,25 @@ int main(int argc, char* argv[]) {
         settle(300);
         ok &= save(frame, folder, QStringLiteral("login_account_error.png"));
     }
+
+    // Signed out while the relay serves: every way out asks first.
+    QTimer::singleShot(300, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ok &= save(*box, folder, QStringLiteral("exit_question.png"));
+            box->button(QMessageBox::No)->click();
+        } else {
+            ok = false;
+        }
+    });
+    frame.programExit().requestExit();
+
+    // The operating system turned dark while the program runs.
+    applyTheme(application, true);
+    navigator.replaceAllNamed(QStringLiteral("/home"));
+    settle(300);
+    ok &= save(frame, folder, QStringLiteral("home_dark.png"));
+    navigator.pushNamed(QStringLiteral("/setting"));
+    settle(300);
+    ok &= save(frame, folder, QStringLiteral("setting_dark.png"));
     return ok ? 0 : 1;
 }

@@ -33,6 +33,7 @@ void DiagnosticLog::flush() {
     if (pending_.empty()) return;
     std::fwrite(pending_.data(), 1, pending_.size(), sink_);
     std::fflush(sink_);
+    if (copy_) copy_(pending_);
     pending_.clear();
     // A burst of lines should not leave a large buffer behind.
     if (pending_.capacity() > (1u << 20)) pending_.shrink_to_fit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,14 @@ class DiagnosticLog {
     // Appends one line, prefixed with the local time of the event.
     void write(std::string_view line);
     void flush();
+    // Also hands every flushed block of lines to `copy` (a log file).
+    void copyTo(std::function<void(std::string_view lines)> copy) { copy_ = std::move(copy); }
 
   private:
     std::FILE* sink_;
     std::string pending_;
     std::string eventTime_;  // the time stamp of the lines of the current event
+    std::function<void(std::string_view)> copy_;
 };
 
 }  // namespace orvo

@@ -4,18 +4,25 @@
 
 #include "net/diagnostic_log.h"
 #include "net/stop_request_listener.h"
+#include "net/log_file_sink.h"
+#include "net/service_notify.h"
 #include "net/tcp_server.h"
 
 namespace orvo {
 
-int runHeadless(quint16 port) {
+int runHeadless(quint16 port, const QString& logFile) {
     const StopRequestListener stopRequests;
+    LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
+    if (!logFile.isEmpty()) file.attachTo(log, logFile);
     PClient clients;
     TcpServer server(log, clients, port);
     if (!server.startTCPServer()) return 1;
+    notifyServiceReady();
     server.startTimer();
-    return QCoreApplication::exec();
+    const int exitCode = QCoreApplication::exec();
+    notifyServiceStopping();
+    return exitCode;
 }
 
 }  // namespace orvo

@@ -59,12 +59,12 @@ QString Preferences::accountBaseUrl() const {
     return settings_->value(kAccountBaseUrl).toString().trimmed();
 }
 
-QString Preferences::userPassword(QString* error) const {
-    return secrets_->load(kUserPassword, error);
+void Preferences::userPassword(SecretStore::Loaded done) const {
+    secrets_->load(kUserPassword, std::move(done));
 }
 
-bool Preferences::setUserPassword(const QString& password, QString* error) {
-    return secrets_->store(kUserPassword, password, error);
+void Preferences::setUserPassword(const QString& password, SecretStore::Stored done) {
+    secrets_->store(kUserPassword, password, std::move(done));
 }
 
 }  // namespace orvo

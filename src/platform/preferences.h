@@ -30,12 +30,12 @@ class Preferences {
     // The account service's base URL; empty when not set.
     QString accountBaseUrl() const;
 
-    // The remembered password; empty when none. When the secret store cannot be read, returns
-    // empty with the reason in `error`.
-    QString userPassword(QString* error) const;
-    // Remembers the password protected; false, with the reason in `error`, when the platform
-    // cannot protect it (the password is then not remembered at all).
-    bool setUserPassword(const QString& password, QString* error);
+    // The remembered password, given to `done` (empty when none); when the secret store cannot
+    // be read, empty with the reason. Does not wait for the store.
+    void userPassword(SecretStore::Loaded done) const;
+    // Remembers the password protected; `done` learns whether it was, and if not why (the
+    // password is then not remembered at all). Does not wait for the store.
+    void setUserPassword(const QString& password, SecretStore::Stored done);
 
     // Where the preferences live (a file, or the registry key on Windows).
     QString location() const { return settings_->fileName(); }

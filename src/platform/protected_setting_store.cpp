@@ -8,6 +8,18 @@ ProtectedSettingStore::ProtectedSettingStore(QSettings& settings, Transform prot
                                              Transform unprotect)
     : settings_(settings), protect_(std::move(protect)), unprotect_(std::move(unprotect)) {}
 
+void ProtectedSettingStore::load(const QString& key, Loaded done) {
+    QString error;
+    const QString secret = load(key, &error);
+    done(secret, error);
+}
+
+void ProtectedSettingStore::store(const QString& key, const QString& secret, Stored done) {
+    QString error;
+    const bool stored = store(key, secret, &error);
+    done(stored, error);
+}
+
 QString ProtectedSettingStore::load(const QString& key, QString* /*error*/) {
     const QString stored = settings_.value(key).toString();
     if (stored.isEmpty()) return {};

@@ -20,8 +20,12 @@ class ProtectedSettingStore : public SecretStore {
 
     ProtectedSettingStore(QSettings& settings, Transform protect, Transform unprotect);
 
-    QString load(const QString& key, QString* error) override;
-    bool store(const QString& key, const QString& secret, QString* error) override;
+    // DPAPI answers at once, so `done` runs before these return.
+    void load(const QString& key, Loaded done) override;
+    void store(const QString& key, const QString& secret, Stored done) override;
+
+    QString load(const QString& key, QString* error);
+    bool store(const QString& key, const QString& secret, QString* error);
 
   private:
     QSettings& settings_;

@@ -3,6 +3,7 @@
 // member names.
 // clang-format off
 #include <libsecret/secret.h>
+#include <memory>
 #include "platform/secret_service_store.h"
 // clang-format on
 
@@ -34,38 +35,76 @@ QString takeError(GError* error) {
     return text;
 }
 
-}  // namespace
+// What a call needs when its answer arrives; owned by the call.
+template <typename Done>
+struct PendingCall {
+    Done done;
+    GCancellable* cancellable;
+    ~PendingCall() { g_object_unref(cancellable); }
+};
 
-SecretServiceStore::SecretServiceStore(QString scope) : scope_(std::move(scope)) {}
+using PendingLoad = PendingCall<SecretStore::Loaded>;
+using PendingStore = PendingCall<SecretStore::Stored>;
 
-QString SecretServiceStore::load(const QString& key, QString* error) {
+void onLoaded(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingLoad> call(static_cast<PendingLoad*>(data));
     GError* failure = nullptr;
-    gchar* secret = secret_password_lookup_sync(passwordSchema(), nullptr, &failure, "scope",
-                                                scope_.toUtf8().constData(), "key",
-                                                key.toUtf8().constData(), nullptr);
-    if (failure) {
-        if (error) *error = takeError(failure);
-        return {};
+    gchar* secret = secret_password_lookup_finish(result, &failure);
+    if (g_cancellable_is_cancelled(call->cancellable)) {
+        if (failure) g_error_free(failure);
+        if (secret) secret_password_free(secret);
+        return;
     }
-    if (!secret) return {};
-    const QString text = QString::fromUtf8(secret);
-    secret_password_free(secret);
-    return text;
+    if (failure) {
+        call->done({}, takeError(failure));
+        return;
+    }
+    const QString text = secret ? QString::fromUtf8(secret) : QString();
+    if (secret) secret_password_free(secret);
+    call->done(text, {});
 }
 
-bool SecretServiceStore::store(const QString& key, const QString& secret, QString* error) {
+void onStored(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<PendingStore> call(static_cast<PendingStore*>(data));
     GError* failure = nullptr;
-    const QString label = QStringLiteral("오르보 주문서버 (%1)").arg(key);
-    const bool stored = secret_password_store_sync(
-        passwordSchema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
-        secret.toUtf8().constData(), nullptr, &failure, "scope", scope_.toUtf8().constData(), "key",
-        key.toUtf8().constData(), nullptr);
-    if (failure) {
-        if (error) *error = takeError(failure);
-        return false;
+    const bool stored = secret_password_store_finish(result, &failure);
+    if (g_cancellable_is_cancelled(call->cancellable)) {
+        if (failure) g_error_free(failure);
+        return;
     }
-    if (!stored && error) *error = QStringLiteral("the Secret Service did not store the secret");
-    return stored;
+    if (failure) {
+        call->done(false, takeError(failure));
+        return;
+    }
+    call->done(stored,
+               stored ? QString() : QStringLiteral("the Secret Service did not store the secret"));
+}
+
+}  // namespace
+
+SecretServiceStore::SecretServiceStore(QString scope)
+    : scope_(std::move(scope)), cancellable_(g_cancellable_new()) {}
+
+SecretServiceStore::~SecretServiceStore() {
+    auto* cancellable = static_cast<GCancellable*>(cancellable_);
+    g_cancellable_cancel(cancellable);
+    g_object_unref(cancellable);
+}
+
+void SecretServiceStore::load(const QString& key, Loaded done) {
+    auto* cancellable = static_cast<GCancellable*>(cancellable_);
+    auto* call = new PendingLoad{std::move(done), G_CANCELLABLE(g_object_ref(cancellable))};
+    secret_password_lookup(passwordSchema(), cancellable, onLoaded, call, "scope",
+                           scope_.toUtf8().constData(), "key", key.toUtf8().constData(), nullptr);
+}
+
+void SecretServiceStore::store(const QString& key, const QString& secret, Stored done) {
+    auto* cancellable = static_cast<GCancellable*>(cancellable_);
+    auto* call = new PendingStore{std::move(done), G_CANCELLABLE(g_object_ref(cancellable))};
+    const QString label = QStringLiteral("오르보 주문서버 (%1)").arg(key);
+    secret_password_store(passwordSchema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
+                          secret.toUtf8().constData(), cancellable, onStored, call, "scope",
+                          scope_.toUtf8().constData(), "key", key.toUtf8().constData(), nullptr);
 }
 
 }  // namespace orvo

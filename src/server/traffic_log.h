@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 
 #include "server/msg_header.h"
@@ -15,13 +16,22 @@ class TrafficLog {
 
     // Puts the entry before all earlier ones; the oldest goes once the log is full.
     void recordEntry(MsgHeader header);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        ++clears_;
+    }
 
     const std::deque<MsgHeader>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
+    // Entries ever recorded and clears ever made: a reader that remembers both can tell what
+    // changed since it last looked (new entries come at the front, dropped ones at the back).
+    std::uint64_t recordedCount() const { return recorded_; }
+    std::uint64_t clearCount() const { return clears_; }
 
   private:
     std::deque<MsgHeader> entries_;
+    std::uint64_t recorded_ = 0;
+    std::uint64_t clears_ = 0;
 };
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace orvo {
 
@@ -24,6 +25,9 @@ struct AppServices {
     Preferences& preferences;
     // The account service's base URL from the command line; empty when not given.
     QString accountUrl;
+    // Ends the program: the exit question first while the relay serves or a signed-in screen
+    // is shown.
+    std::function<void()> requestExit;
     // The relay is started by the first home screen; later home screens show it as it is.
     bool relayStarted = false;
 };

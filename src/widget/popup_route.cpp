@@ -1,5 +1,6 @@
 #include "widget/popup_route.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +15,7 @@ PopupRoute::PopupRoute(QWidget* content, const QColor& barrierColor, Margins mar
       from_(from),
       durationMs_(durationMs) {
     content_->setParent(this);
+    setFocusPolicy(Qt::StrongFocus);
     animation_.setDuration(durationMs_);
     animation_.setEasingCurve(QEasingCurve::Linear);
     connect(&animation_, &QVariantAnimation::valueChanged, this,
@@ -30,6 +32,8 @@ QRect PopupRoute::panelRect() const {
 }
 
 void PopupRoute::open() {
+    // Takes the keyboard from the screen below, so that Escape reaches it.
+    setFocus(Qt::PopupFocusReason);
     place(0);
     animation_.setStartValue(0.0);
     animation_.setEndValue(1.0);
@@ -76,6 +80,16 @@ void PopupRoute::mousePressEvent(QMouseEvent* event) {
     // The panel takes its own taps; whatever reaches the route is a tap on the barrier.
     if (!content_->geometry().contains(event->position().toPoint())) emit dismissRequested();
     event->accept();
+}
+
+void PopupRoute::keyPressEvent(QKeyEvent* event) {
+    // Escape is the keyboard's tap beside the panel.
+    if (event->key() == Qt::Key_Escape && !dismissed_) {
+        emit dismissRequested();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopupRoute::resizeEvent(QResizeEvent*) {

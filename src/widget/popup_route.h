@@ -9,7 +9,7 @@ namespace orvo {
 
 // A panel over the current screen, set in from the window's edges by its margins, on a tinted
 // barrier. It slides in from one edge when opened and back out when dismissed; a tap on the
-// barrier asks the screen stack to remove it.
+// barrier, or Escape, asks the screen stack to remove it.
 class PopupRoute : public QWidget {
     Q_OBJECT
 
@@ -44,6 +44,7 @@ class PopupRoute : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

@@ -43,7 +43,27 @@ QToolButton* TitleBar::makeSymbolButton(Symbol symbol, int iconSize, const QStri
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(iconSize + 18, iconSize + 18);
     button->setCursor(Qt::PointingHandCursor);
+    styleBarButton(*button);
     return button;
+}
+
+void TitleBar::styleBarButton(QToolButton& button) {
+    // The style's own hover panel is the light button colour, on which the bar's white symbols
+    // vanish: hover and press tint the bar's colour with its text colour instead.
+    const QColor tint = colorScheme().onTitleBar;
+    const auto rgba = [&tint](int alpha) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue())
+            .arg(alpha);
+    };
+    button.setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 6px; background: transparent;"
+                       " color: %1; }"
+                       " QToolButton:hover { background: %2; }"
+                       " QToolButton:pressed { background: %3; }")
+            .arg(tint.name(), rgba(46), rgba(82)));
 }
 
 void TitleBar::paintEvent(QPaintEvent*) {

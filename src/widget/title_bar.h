@@ -26,6 +26,9 @@ class TitleBar : public QWidget {
     void addTrailingSpacing(int width);
     // A flat symbol button in the bar's text colour.
     QToolButton* makeSymbolButton(Symbol symbol, int iconSize, const QString& name);
+    // Gives a button in the bar the bar's look: its text colour, and a hover and press tint
+    // that keeps the symbol visible in either theme.
+    static void styleBarButton(QToolButton& button);
 
   signals:
     void backPressed();

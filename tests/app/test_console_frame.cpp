@@ -7,8 +7,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
+#include "app/console_entry.h"
 #include "app/console_fixture.h"
+#include "app/program_exit.h"
 #include "platform/message_box.h"
 #include "platform/tray_icon.h"
 #include "platform/window_manager.h"
@@ -34,7 +37,27 @@ QAction* trayAction(MyApp& app, const QString& label) {
     return nullptr;
 }
 
+enum class WayOut { exitButton, windowClose, trayExit };
+
+// Uses one way of ending the program on the frame's current screen.
+void leaveBy(MyApp& app, WayOut way) {
+    switch (way) {
+        case WayOut::exitButton:
+            test::click(
+                app.navigator().top()->findChild<QToolButton*>(QStringLiteral("exitButton")));
+            break;
+        case WayOut::windowClose:
+            app.close();
+            break;
+        case WayOut::trayExit:
+            trayAction(app, QStringLiteral("종료"))->trigger();
+            break;
+    }
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(WayOut)
 
 class TestConsoleFrame : public QObject {
     Q_OBJECT
@@ -200,6 +223,91 @@ class TestConsoleFrame : public QObject {
         app.close();
         QCOMPARE(closed.count(), 1);
     }
+
+    void everyWayOutAsksWhileTheRelayServesAfterASignOut_data() {
+        QTest::addColumn<WayOut>("way");
+        QTest::newRow("sign-in screen's exit button") << WayOut::exitButton;
+        QTest::newRow("window's close control") << WayOut::windowClose;
+        QTest::newRow("tray's exit entry") << WayOut::trayExit;
+    }
+
+    void everyWayOutAsksWhileTheRelayServesAfterASignOut() {
+        QFETCH(WayOut, way);
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        LoopbackTerminal terminal(console.port());
+        terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+        QTRY_COMPARE(app.clients().size(), std::size_t{1});
+        // The sign-out: the sign-in screen over a serving relay.
+        console.navigator().replaceAllNamed(QStringLiteral("/login"));
+        QVERIFY(console.top<LoginView>() != nullptr);
+        app.windowManager().show();
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+
+        ShownQuestion shown;
+        answerNextQuestion(QMessageBox::No, {}, &shown);
+        leaveBy(app, way);
+        QTRY_COMPARE(shown.text, QStringLiteral("프로그램을 종료하시겠습니까?"));
+        QTest::qWait(20);
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(app.isVisible());
+        terminal.send(R"({"cmd":"get_business_status","from_product_code":"order_pos",)"
+                      R"("from_device_id":"POS-1"})");
+        QTRY_COMPARE(terminal.framesWithCmd("ack_get_business_status").size(), 1);
+
+        answerNextQuestion(QMessageBox::Yes, {});
+        leaveBy(app, way);
+        QTRY_COMPARE(closed.count(), 1);
+    }
+
+    void theSignInScreenOverAStoppedRelayEndsWithoutAQuestion_data() {
+        QTest::addColumn<WayOut>("way");
+        QTest::newRow("sign-in screen's exit button") << WayOut::exitButton;
+        QTest::newRow("window's close control") << WayOut::windowClose;
+    }
+
+    void theSignInScreenOverAStoppedRelayEndsWithoutAQuestion() {
+        QFETCH(WayOut, way);
+        setSystemTrayOverride(false);
+        MyApp app(MyAppOptions{0, QString(), stderr});
+        app.show();
+        app.open();
+        QVERIFY(!app.programExit().questionDue());
+        QSignalSpy closed(&app.windowManager(), &WindowManager::closed);
+        bool asked = false;
+        std::unique_ptr<QTimer> watch(answerNextQuestion(QMessageBox::No, [&] { asked = true; }));
+        leaveBy(app, way);
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!asked);
+        setSystemTrayOverride(std::nullopt);
+    }
+
+#ifndef _WIN32
+    // Windows labels the native box's buttons itself, in the system's language.
+    void theQuestionSpeaksKoreanAndKeepsItsCaption() {
+        nameConsoleApplication();
+        // No display name: the platform would append it to every caption.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QStringList labels;
+        QString title;
+        auto* poll = new QTimer;
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll->deleteLater();
+            poll->stop();
+            title = box->windowTitle();
+            labels << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+            box->button(QMessageBox::No)->click();
+        });
+        poll->start();
+        QCOMPARE(askMessageBox(QStringLiteral("질문"), QStringLiteral("오르보 로컬 주문 서버")),
+                 kAnswerNo);
+        QCOMPARE(labels, (QStringList{QStringLiteral("예"), QStringLiteral("아니요")}));
+        QCOMPARE(title, QStringLiteral("오르보 로컬 주문 서버"));
+    }
+#endif
 
     void askMessageBoxShowsLineBreaksAndAnswersSixOrSeven() {
         ShownQuestion shown;

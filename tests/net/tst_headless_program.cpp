@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -100,6 +101,24 @@ class HeadlessProgramTest : public QObject {
         const QList<QByteArray> lines = second.readAllStandardError().trimmed().split('\n');
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].contains(QByteArray::number(port_)));
+    }
+
+    void logFileHoldsTheSameLinesAsStandardError() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("logs/relay.log"));
+        server_ = std::make_unique<RelayProcess>(RelayProcess::Diagnostics::keep,
+                                                 QStringList{"--log-file", path});
+        QVERIFY(server_->isRunning());
+        LoopbackTerminal tablet(server_->port());
+        tablet.registerAs("order_tab", "T1");
+        QVERIFY(tablet.waitForFrames(1));
+        QVERIFY(waitForLine("새 연결 127.0.0.1:"));
+        QVERIFY(server_->stop());
+        stderr_ += server_->readDiagnostics();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stderr_);
     }
 
     void commandLine() {

@@ -5,9 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/secret_wait.h"
+
 namespace {
 
 using orvo::Preferences;
+using orvo::test::loadedPassword;
+using orvo::test::storedPassword;
 
 class PreferencesTest : public QObject {
     Q_OBJECT
@@ -21,7 +25,7 @@ class PreferencesTest : public QObject {
         QCOMPARE(preferences.autoLogin(), false);
         QCOMPARE(preferences.accountBaseUrl(), QString());
         QString error;
-        QCOMPARE(preferences.userPassword(&error), QString());
+        QCOMPARE(loadedPassword(preferences, &error), QString());
         QCOMPARE(error, QString());
     }
 
@@ -32,14 +36,14 @@ class PreferencesTest : public QObject {
             preferences.setUserId(QStringLiteral("매장01"));
             preferences.setAutoLogin(true);
             QString error;
-            QVERIFY2(preferences.setUserPassword(QStringLiteral("비밀 pw-1234"), &error),
+            QVERIFY2(storedPassword(preferences, QStringLiteral("비밀 pw-1234"), &error),
                      qPrintable(error));
         }
         Preferences reopened(file);
         QCOMPARE(reopened.userId(), QStringLiteral("매장01"));
         QCOMPARE(reopened.autoLogin(), true);
         QString error;
-        QCOMPARE(reopened.userPassword(&error), QStringLiteral("비밀 pw-1234"));
+        QCOMPARE(loadedPassword(reopened, &error), QStringLiteral("비밀 pw-1234"));
         QCOMPARE(error, QString());
     }
 
@@ -48,9 +52,9 @@ class PreferencesTest : public QObject {
         Preferences preferences(file);
         preferences.setUserId(QStringLiteral("store"));
         QString error;
-        QVERIFY2(preferences.setUserPassword(QStringLiteral("zq-visible-9"), &error),
+        QVERIFY2(storedPassword(preferences, QStringLiteral("zq-visible-9"), &error),
                  qPrintable(error));
-        QVERIFY(preferences.setUserPassword(QStringLiteral("zq-second-7"), &error));
+        QVERIFY(storedPassword(preferences, QStringLiteral("zq-second-7"), &error));
 
         QFile stored(file);
         QVERIFY(stored.open(QIODevice::ReadOnly));
@@ -64,17 +68,17 @@ class PreferencesTest : public QObject {
 #else
         QVERIFY(!content.contains("user_password"));
 #endif
-        QCOMPARE(preferences.userPassword(&error), QStringLiteral("zq-second-7"));
+        QCOMPARE(loadedPassword(preferences, &error), QStringLiteral("zq-second-7"));
     }
 
     void eachPreferencesStoreHasItsOwnPassword() {
         Preferences first(dir_.filePath("first.ini"));
         Preferences second(dir_.filePath("second.ini"));
         QString error;
-        QVERIFY(first.setUserPassword(QStringLiteral("one"), &error));
-        QCOMPARE(second.userPassword(&error), QString());
-        QVERIFY(second.setUserPassword(QStringLiteral("two"), &error));
-        QCOMPARE(first.userPassword(&error), QStringLiteral("one"));
+        QVERIFY(storedPassword(first, QStringLiteral("one"), &error));
+        QCOMPARE(loadedPassword(second, &error), QString());
+        QVERIFY(storedPassword(second, QStringLiteral("two"), &error));
+        QCOMPARE(loadedPassword(first, &error), QStringLiteral("one"));
     }
 
     void accountBaseUrlIsReadTrimmed() {

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "platform/preferences.h"
+#include "support/secret_wait.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ class SecretServiceUnreachableTest : public QObject {
         preferences.setUserId(QStringLiteral("store"));
 
         QString error;
-        QVERIFY(!preferences.setUserPassword(QStringLiteral("zq-never-stored"), &error));
+        QVERIFY(
+            !orvo::test::storedPassword(preferences, QStringLiteral("zq-never-stored"), &error));
         QVERIFY(!error.isEmpty());
 
         QString readError;
-        QCOMPARE(preferences.userPassword(&readError), QString());
+        QCOMPARE(orvo::test::loadedPassword(preferences, &readError), QString());
         QVERIFY(!readError.isEmpty());
 
         QFile stored(file);

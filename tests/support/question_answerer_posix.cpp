@@ -6,8 +6,8 @@
 
 namespace orvo::test {
 
-void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
-                        ShownQuestion* shown) {
+QTimer* answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
+                           ShownQuestion* shown) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [=] {
@@ -20,6 +20,7 @@ void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()
         box->button(answer)->click();
     });
     poll->start();
+    return poll;
 }
 
 }  // namespace orvo::test

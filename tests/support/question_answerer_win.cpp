@@ -34,8 +34,8 @@ QString windowText(HWND window) {
 
 }  // namespace
 
-void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
-                        ShownQuestion* shown) {
+QTimer* answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()> whileOpen,
+                           ShownQuestion* shown) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [=] {
@@ -53,6 +53,7 @@ void answerNextQuestion(QMessageBox::StandardButton answer, std::function<void()
                      reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
     });
     poll->start();
+    return poll;
 }
 
 }  // namespace orvo::test

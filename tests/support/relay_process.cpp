@@ -23,12 +23,16 @@ bool acceptsConnections(quint16 port) {
 
 }  // namespace
 
-RelayProcess::RelayProcess(Diagnostics diagnostics) {
+RelayProcess::RelayProcess(Diagnostics diagnostics, const QStringList& extraArguments,
+                           const QProcessEnvironment& environment) {
     if (diagnostics == Diagnostics::discard) process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.setProcessEnvironment(environment);
     // Another program may take the probed port before the server binds it: try a few.
     for (int attempt = 0; attempt < 5 && !isRunning(); ++attempt) {
         port_ = unusedPort();
-        process_.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port_)});
+        process_.start(
+            ORVO_SERVER_PATH,
+            QStringList{"--headless", "--port", QString::number(port_)} + extraArguments);
         if (!process_.waitForStarted()) continue;
         const QDeadlineTimer deadline(5000);
         while (isRunning() && !deadline.hasExpired() && !acceptsConnections(port_))

@@ -2,13 +2,17 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 
 // The headless order server (ORVO_SERVER_PATH) as a child process on a free loopback port.
 class RelayProcess {
   public:
     enum class Diagnostics { discard, keep };
 
-    explicit RelayProcess(Diagnostics diagnostics = Diagnostics::discard);
+    explicit RelayProcess(
+        Diagnostics diagnostics = Diagnostics::discard, const QStringList& extraArguments = {},
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     ~RelayProcess();
 
     bool isRunning() const { return process_.state() == QProcess::Running; }

@@ -15,6 +15,7 @@
 #include "widget/screen_stack.h"
 #include "widget/show_popup.h"
 #include "widget/theme.h"
+#include "widget/title_bar.h"
 #include "widget/ui_driver.h"
 #ifndef _WIN32
 #include <QDBusVariant>
@@ -191,6 +192,45 @@ class TestWidgets : public QObject {
         QCOMPARE(freedesktopColorSchemeIsDark(value), dark);
     }
 #endif
+
+    void titleBarSymbolsStayVisibleUnderThePointer_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light theme") << false;
+        QTest::newRow("dark theme") << true;
+    }
+
+    void titleBarSymbolsStayVisibleUnderThePointer() {
+        QFETCH(bool, dark);
+        applyTheme(*qApp, dark);
+        TitleBar bar(QStringLiteral("제목"), kTitleLarge, true);
+        QToolButton* button = bar.makeSymbolButton(Symbol::settings, 30, QStringLiteral("s"));
+        bar.addTrailing(button);
+        bar.resize(400, TitleBar::kHeight);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        const QColor symbol = colorScheme().onTitleBar;
+        const auto distance = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) +
+                   qAbs(a.blue() - b.blue());
+        };
+        for (QToolButton* shown : bar.findChildren<QToolButton*>()) {
+            shown->setAttribute(Qt::WA_UnderMouse, true);
+            shown->update();
+            const QImage image = bar.grab(shown->geometry()).toImage();
+            int symbolPixels = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    symbolPixels += distance(image.pixelColor(x, y), symbol) < 60;
+            }
+            // The hover tint lies behind the symbol, and the symbol stands out from it.
+            const QColor behind = image.pixelColor(3, image.height() / 2);
+            QVERIFY2(distance(behind, symbol) > 200, qPrintable(shown->objectName()));
+            QVERIFY2(symbolPixels > 20, qPrintable(shown->objectName()));
+            QVERIFY2(symbolPixels < image.width() * image.height() / 2,
+                     qPrintable(shown->objectName()));
+        }
+        applyTheme(*qApp, false);
+    }
 };
 
 QTEST_MAIN(TestWidgets)

@@ -39,8 +39,7 @@ QWidget* makeRestartAllControl(TitleBar& bar) {
     control->setIconSize(QSize(30, 30));
     control->setText(QStringLiteral("전체 재실행"));
     control->setFont(themeFont(kTitleLarge, QFont::Medium));
-    control->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }")
-                               .arg(colorScheme().onTitleBar.name()));
+    TitleBar::styleBarButton(*control);
     return control;
 }
 
@@ -124,8 +123,12 @@ void DeviceView::resizeEvent(QResizeEvent* event) {
 void DeviceView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::PaletteChange) return;
-    if (std::exchange(darkTheme_, colorScheme().dark) != darkTheme_ && shown_)
-        scheduleDependenciesChanged();
+    const bool wasDark = std::exchange(darkTheme_, colorScheme().dark);
+    if (wasDark == darkTheme_) return;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, colorScheme().background);
+    setPalette(palette);
+    if (shown_) scheduleDependenciesChanged();
 }
 
 void DeviceView::scheduleDependenciesChanged() {

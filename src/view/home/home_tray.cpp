@@ -1,8 +1,6 @@
 #include "view/home/home_tray.h"
 
-#include "platform/message_box.h"
 #include "platform/window_manager.h"
-#include "widget/screen_stack.h"
 
 namespace orvo {
 namespace {
@@ -12,18 +10,11 @@ constexpr auto kExitApp = "exit_app";
 
 }  // namespace
 
-HomeTray::HomeTray(SystemTray& tray, WindowManager& window, ScreenStack& navigator, bool useTray,
-                   QObject* parent)
-    : QObject(parent), tray_(tray), window_(window), navigator_(navigator), useTray_(useTray) {
-    connect(&window_, &WindowManager::closeRequested, this, &HomeTray::onWindowClose);
+HomeTray::HomeTray(SystemTray& tray, WindowManager& window, bool useTray, QObject* parent)
+    : QObject(parent), tray_(tray), window_(window), useTray_(useTray) {
     if (!useTray_) return;
     connect(&tray_, &SystemTray::leftMouseDown, this, &HomeTray::onTrayIconMouseDown);
     connect(&tray_, &SystemTray::menuItemClicked, this, &HomeTray::onMenuItemClicked);
-}
-
-HomeTray::~HomeTray() {
-    // Without the home screen nobody answers a close request: the close control closes again.
-    window_.setPreventClose(false);
 }
 
 void HomeTray::initSystemTray() {
@@ -67,19 +58,6 @@ void HomeTray::handleSetIcon(const QString& name) {
 
 void HomeTray::initWindow() {
     if (useTray_) window_.hideToTray();
-    window_.setPreventClose(true);
-}
-
-void HomeTray::onWindowClose() {
-    // A second close request while the question is open is the same request.
-    if (!window_.isPreventClose() || asking_) return;
-    asking_ = true;
-    const int answer = askMessageBox(QStringLiteral("프로그램을 종료하시겠습니까?"),
-                                     QStringLiteral("오르보 로컬 주문 서버"));
-    asking_ = false;
-    if (answer != kAnswerYes) return;
-    navigator_.pop();
-    window_.destroy();
 }
 
 void HomeTray::onTrayIconMouseDown() {
@@ -90,14 +68,8 @@ void HomeTray::onTrayIconMouseDown() {
 void HomeTray::onMenuItemClicked(int id) {
     for (TrayMenuEntry& entry : trayMenu_) {
         if (entry.id != id) continue;
-        if (entry.key == QLatin1String(kShowWindow)) {
-            onTrayIconMouseDown();
-            return;
-        }
-        if (entry.key == QLatin1String(kExitApp)) {
-            onWindowClose();
-            return;
-        }
+        // The frame answers these two (ProgramExit), with or without a home screen.
+        if (entry.key == QLatin1String(kShowWindow) || entry.key == QLatin1String(kExitApp)) return;
         const bool wasChecked = entry.checked;
         if (entry.action) entry.action();
         // Only a changed tick needs the menu drawn again.

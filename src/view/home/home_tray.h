@@ -8,12 +8,12 @@
 
 namespace orvo {
 
-class ScreenStack;
 class WindowManager;
 
 // The home screen's side of the tray icon and the window: the tray menu with its ticks and
-// tooltips, the icon that follows run/pause, hiding the window to the tray, and the question
-// before the program ends. Listens to the tray and the window for as long as it lives.
+// tooltips, the icon that follows run/pause and hiding the window to the tray. Listens to the
+// tray for as long as it lives. "열기", "종료" and the window's close control belong to the frame
+// (ProgramExit), since the relay and its tray icon outlive the home screen.
 class HomeTray : public QObject {
     Q_OBJECT
 
@@ -23,20 +23,15 @@ class HomeTray : public QObject {
     static constexpr auto kIconFile = "assets/images/orvo_tray_icon.ico";
     static constexpr auto kIconFileOriginal = "assets/images/orvo_tray_icon_original.ico";
 
-    // With useTray false only the icon name is recorded and the window stays shown; closing
-    // it still asks first.
-    HomeTray(SystemTray& tray, WindowManager& window, ScreenStack& navigator, bool useTray,
-             QObject* parent = nullptr);
-    ~HomeTray() override;
+    // With useTray false only the icon name is recorded and the window stays shown.
+    HomeTray(SystemTray& tray, WindowManager& window, bool useTray, QObject* parent = nullptr);
 
     // Builds the five menu entries and hands them to the tray.
     void initSystemTray();
     // Records the name; in tray mode shows the matching icon file.
     void handleSetIcon(const QString& name);
-    // Tray mode: hides the window to the tray. Both modes: closing the window asks first.
+    // Tray mode: hides the window to the tray.
     void initWindow();
-    // The close request: asks "프로그램을 종료하시겠습니까?" and ends the program on Yes.
-    void onWindowClose();
     void onTrayIconMouseDown();
     void onMenuItemClicked(int id);
 
@@ -46,11 +41,9 @@ class HomeTray : public QObject {
   private:
     SystemTray& tray_;
     WindowManager& window_;
-    ScreenStack& navigator_;
     bool useTray_;
     QString trayIconName_ = QString::fromLatin1(kIconOriginal);
     std::vector<TrayMenuEntry> trayMenu_;
-    bool asking_ = false;
 };
 
 }  // namespace orvo

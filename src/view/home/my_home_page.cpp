@@ -16,6 +16,7 @@
 #include "server/product_codes.h"
 #include "view/home/num_card.h"
 #include "view/home/traffic_log_model.h"
+#include "view/home/traffic_log_table.h"
 #include "widget/app_services.h"
 #include "widget/screen_stack.h"
 #include "widget/show_popup.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kActionIconSize = 30;
 constexpr int kDetailLines = 10;
+constexpr int kBadgePadding = 4;
 
 bool serverIsOn(const TcpServer& server) {
     return server.relay().serverStatus() == ServerStatus::on;
@@ -37,7 +39,7 @@ bool serverIsOn(const TcpServer& server) {
 MyHomePage::MyHomePage(AppServices& services, QWidget* parent)
     : QWidget(parent),
       services_(services),
-      tray_(services.tray, services.window, services.navigator, usesSystemTray()),
+      tray_(services.tray, services.window, usesSystemTray()),
       model_(new TrafficLogModel(services.server.relay().trafficLog(), this)) {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
@@ -79,6 +81,8 @@ QWidget* MyHomePage::buildTitleBar() {
     badge_->setObjectName(QStringLiteral("businessStatus"));
     badge_->setFixedSize(100, 36);
     badge_->setAlignment(Qt::AlignCenter);
+    // The status comes from a terminal: shown as it is written, never as markup.
+    badge_->setTextFormat(Qt::PlainText);
     badge_->setFont(themeFont(kTitleLarge, QFont::Medium));
     bar->addTrailing(badge_);
 
@@ -136,7 +140,7 @@ QWidget* MyHomePage::buildCounterRow() {
 }
 
 QTableView* MyHomePage::buildTable() {
-    auto* table = new QTableView(this);
+    auto* table = new TrafficLogTable(this);
     table->setObjectName(QStringLiteral("trafficLog"));
     table->setModel(model_);
     table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -150,15 +154,28 @@ QTableView* MyHomePage::buildTable() {
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setFixedHeight(48);
-    table->horizontalHeader()->setStyleSheet(
+    table_ = table;
+    applyThemeColours();
+    table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
+    connect(table, &TrafficLogTable::rowTapped, this, &MyHomePage::openRow);
+    return table;
+}
+
+void MyHomePage::applyThemeColours() {
+    table_->horizontalHeader()->setStyleSheet(
         QStringLiteral("QHeaderView::section { background: %1; color: white; border: none;"
                        " padding-left: 4px; font-size: %2px; font-weight: 500; }")
             .arg(colorScheme().secondary.name())
             .arg(kTitleSmall));
-    table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
-    connect(table, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { openRow(index.row()); });
-    return table;
+    for (const auto& [code, card] : cards_) card->applyThemeColours();
+}
+
+void MyHomePage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The operating system's appearance turned while the screen is shown.
+    if (event->type() != QEvent::PaletteChange || table_ == nullptr) return;
+    applyThemeColours();
+    scheduleRedraw();
 }
 
 void MyHomePage::initPackageInfo() {
@@ -223,7 +240,9 @@ void MyHomePage::redraw() {
     const ColorScheme& scheme = colorScheme();
 
     const QString status = QString::fromStdString(relay.businessStatus());
-    badge_->setText(status);
+    // A status wider than the badge keeps its start and ends in "…".
+    const int room = badge_->width() - 2 * kBadgePadding;
+    badge_->setText(badge_->fontMetrics().elidedText(status, Qt::ElideRight, room));
     badge_->setStyleSheet(
         QStringLiteral("background: %1; color: white; border-radius: 8px;")
             .arg((status == QLatin1String("OPEN") ? scheme.secondary : scheme.error).name()));

@@ -40,8 +40,13 @@ class MyHomePage : public QWidget {
     NumCard* numCard(const QString& productCode) const;
     int redrawCount() const { return redrawCount_; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     QWidget* buildTitleBar();
+    // The colours taken from the theme once, again after a theme change.
+    void applyThemeColours();
     QWidget* buildCounterRow();
     QTableView* buildTable();
     void initPackageInfo();
@@ -56,6 +61,7 @@ class MyHomePage : public QWidget {
     QLabel* serverState_ = nullptr;
     QToolButton* runPause_ = nullptr;
     QLabel* version_ = nullptr;
+    QTableView* table_ = nullptr;
     std::map<QString, NumCard*> cards_;
     QString appVersion_ = QStringLiteral("Unknown");
     bool redrawPending_ = false;

@@ -15,8 +15,7 @@ NumCard::NumCard(const QString& productCode, const QString& name, QWidget* paren
     setObjectName(QStringLiteral("numCard_") + productCode);
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("orvo--NumCard { background: %1; border-radius: 8px; }")
-                      .arg(colorScheme().surface.name()));
+    applyThemeColours();
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(6);
     shadow->setOffset(0, 1);
@@ -32,6 +31,11 @@ NumCard::NumCard(const QString& productCode, const QString& name, QWidget* paren
     count_->setFont(themeFont(24, QFont::Bold));
     layout->addWidget(nameLabel);
     layout->addWidget(count_);
+}
+
+void NumCard::applyThemeColours() {
+    setStyleSheet(QStringLiteral("orvo--NumCard { background: %1; border-radius: 8px; }")
+                      .arg(colorScheme().surface.name()));
 }
 
 void NumCard::setCount(std::size_t count) {

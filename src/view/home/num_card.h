@@ -27,6 +27,10 @@ class NumCard : public QFrame {
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+  public:
+    // The colours taken from the theme, again after a theme change.
+    void applyThemeColours();
+
   private:
     QString productCode_;
     QLabel* count_;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <algorithm>
 
 #include "widget/theme.h"
 
@@ -18,11 +19,39 @@ QString fieldText(const std::optional<std::string>& field) {
 }  // namespace
 
 TrafficLogModel::TrafficLogModel(const TrafficLog& log, QObject* parent)
-    : QAbstractTableModel(parent), log_(log) {}
+    : QAbstractTableModel(parent),
+      log_(log),
+      rows_(static_cast<int>(log.size())),
+      seenRecorded_(log.recordedCount()),
+      seenClears_(log.clearCount()) {}
 
 void TrafficLogModel::refresh() {
-    beginResetModel();
-    endResetModel();
+    const int size = static_cast<int>(log_.size());
+    int added = 0;
+    if (log_.clearCount() != seenClears_) {
+        // Everything shown went with the clear; whatever came after it is new.
+        added = size;
+    } else {
+        added = static_cast<int>(
+            std::min<std::uint64_t>(log_.recordedCount() - seenRecorded_, std::uint64_t(size)));
+    }
+    seenClears_ = log_.clearCount();
+    seenRecorded_ = log_.recordedCount();
+
+    // The shown rows that are still in the log follow the new entries.
+    const int kept = size - added;
+    unshownAtFront_ = added;
+    if (rows_ > kept) {
+        beginRemoveRows({}, kept, rows_ - 1);
+        rows_ = kept;
+        endRemoveRows();
+    }
+    if (added > 0) {
+        beginInsertRows({}, 0, added - 1);
+        unshownAtFront_ = 0;
+        rows_ = size;
+        endInsertRows();
+    }
 }
 
 void TrafficLogModel::setSelectedMessageId(const QString& messageId) {
@@ -32,7 +61,7 @@ void TrafficLogModel::setSelectedMessageId(const QString& messageId) {
 
 const MsgHeader* TrafficLogModel::entryAt(int row) const {
     if (row < 0 || row >= rowCount()) return nullptr;
-    return &log_.entries()[static_cast<std::size_t>(row)];
+    return &log_.entries()[static_cast<std::size_t>(row + unshownAtFront_)];
 }
 
 bool TrafficLogModel::isHighlighted(int row) const {
@@ -42,7 +71,7 @@ bool TrafficLogModel::isHighlighted(int row) const {
 }
 
 int TrafficLogModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(log_.size());
+    return parent.isValid() ? 0 : rows_;
 }
 
 int TrafficLogModel::columnCount(const QModelIndex& parent) const {

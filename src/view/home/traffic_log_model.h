@@ -20,7 +20,9 @@ class TrafficLogModel : public QAbstractTableModel {
 
     explicit TrafficLogModel(const TrafficLog& log, QObject* parent = nullptr);
 
-    // Re-reads the log; called once per redraw.
+    // Catches up with the log, once per redraw, by row insertions at the top and removals at
+    // the bottom (everything removed after a clear), never by a reset: a pressed row and a
+    // scrolled view stay on their entries.
     void refresh();
     void setSelectedMessageId(const QString& messageId);
     QString selectedMessageId() const { return selectedMessageId_; }
@@ -41,6 +43,11 @@ class TrafficLogModel : public QAbstractTableModel {
 
     const TrafficLog& log_;
     QString selectedMessageId_;
+    // The rows shown, and how many entries at the log's front they do not show yet.
+    int rows_ = 0;
+    int unshownAtFront_ = 0;
+    std::uint64_t seenRecorded_ = 0;
+    std::uint64_t seenClears_ = 0;
 };
 
 }  // namespace orvo

@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <memory>
 
+#include "view/login/address_for_log.h"
+
 namespace orvo {
 
 AccountClient::AccountClient(std::chrono::milliseconds replyTimeout, QObject* parent)
@@ -20,8 +22,8 @@ void AccountClient::postSignIn(const QString& baseUrl, const QByteArray& body,
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         AccountReply failed;
-        failed.error =
-            QStringLiteral("계정 서비스 주소가 올바른 http(s) 주소가 아닙니다: %1").arg(baseUrl);
+        failed.error = QStringLiteral("계정 서비스 주소가 올바른 http(s) 주소가 아닙니다: %1")
+                           .arg(addressForLog(baseUrl));
         QTimer::singleShot(0, this, [done = std::move(done), failed] { done(failed); });
         return;
     }

@@ -29,8 +29,10 @@ struct LoginContext {
 
     // Replaces the whole screen stack by the home screen.
     std::function<void()> openHome;
-    // Ends the program with the exit code.
+    // Ends the program with the exit code (the update hand-off).
     std::function<void(int exitCode)> exitProgram;
+    // The exit button: ends the program, asking first while the relay serves.
+    std::function<void()> requestExit;
     // The in-app alert over `context`; `closed` runs once the operator has closed it.
     std::function<void(QWidget* context, const QString& title, const QString& content,
                        std::function<void()> closed)>

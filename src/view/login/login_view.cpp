@@ -8,9 +8,11 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "platform/version_info.h"
+#include "view/login/address_for_log.h"
 #include "view/login/busy_indicator.h"
 #include "view/login/sign_in_reply.h"
 #include "view/login/sign_in_request.h"
@@ -59,6 +61,7 @@ QWidget* LoginView::buildTitleBar() {
         auto* keyboard = new QToolButton(bar);
         keyboard->setObjectName(QStringLiteral("keyboardButton"));
         keyboard->setAutoRaise(true);
+        TitleBar::styleBarButton(*keyboard);
         keyboard->setIcon(QIcon::fromTheme(QStringLiteral("input-keyboard")));
         if (keyboard->icon().isNull()) keyboard->setText(QStringLiteral("⌨"));
 #ifdef _WIN32
@@ -72,7 +75,14 @@ QWidget* LoginView::buildTitleBar() {
     }
     QToolButton* exit = bar->makeSymbolButton(Symbol::close, 24, QStringLiteral("exitButton"));
     exit->setToolTip(QStringLiteral("프로그램 종료"));
-    connect(exit, &QToolButton::clicked, this, [this] { context_.exitProgram(0); });
+    connect(exit, &QToolButton::clicked, this, [this] {
+        // Without a frame around the screen there is no relay to ask about.
+        if (context_.requestExit) {
+            context_.requestExit();
+        } else {
+            context_.exitProgram(0);
+        }
+    });
     bar->addTrailing(exit);
     return bar;
 }
@@ -102,6 +112,9 @@ QWidget* LoginView::buildForm() {
     signInButton_->setObjectName(QStringLiteral("signInButton"));
     signInButton_->setMinimumHeight(44);
     connect(signInButton_, &QPushButton::clicked, this, &LoginView::validateAndSave);
+    // Enter in either field signs in as the button does.
+    connect(idField_, &QLineEdit::returnPressed, this, &LoginView::validateAndSave);
+    connect(passwordField_, &QLineEdit::returnPressed, this, &LoginView::validateAndSave);
     auto* progress = new BusyIndicator(form);
     progress->setObjectName(QStringLiteral("signInProgress"));
     // The indicator takes the button's place, so the button cannot be pressed twice.
@@ -161,18 +174,29 @@ void LoginView::showEvent(QShowEvent* event) {
 
 void LoginView::initData() {
     Preferences& preferences = *context_.preferences;
-    QString readError;
-    const QString password = preferences.userPassword(&readError);
-    if (!readError.isEmpty()) {
-        context_.log->write("저장된 비밀번호를 읽지 못했습니다: " + readError.toStdString());
-        context_.log->flush();
-    }
     const bool autoLogin = preferences.autoLogin();
     idField_->setText(preferences.userId());
-    passwordField_->setText(password);
     autoLoginSwitch_->setChecked(autoLogin);
     preferences.setAutoLogin(autoLogin);
-    if (autoLogin) validateAndSave();
+    // The secret store may wait for the operator (an unlock prompt): the password and the
+    // automatic sign-in follow when it answers, and the relay serves meanwhile.
+    QPointer<LoginView> self(this);
+    DiagnosticLog* log = context_.log;
+    preferences.userPassword([self, log, autoLogin](const QString& password, const QString& error) {
+        if (!error.isEmpty()) {
+            log->write("저장된 비밀번호를 읽지 못했습니다: " + error.toStdString());
+            log->flush();
+        } else if (password.isEmpty() && autoLogin) {
+            log->write(
+                "자동 로그인: 저장된 비밀번호가 없습니다 (저장되지 않았거나 키링 잠금 "
+                "해제가 취소되었습니다)");
+            log->flush();
+        }
+        if (!self) return;
+        // What the operator typed meanwhile stays.
+        if (self->passwordField_->text().isEmpty()) self->passwordField_->setText(password);
+        if (autoLogin) self->validateAndSave();
+    });
 }
 
 QString LoginView::accountBaseUrl() const {
@@ -200,6 +224,14 @@ void LoginView::validateAndSave() {
             QStringLiteral("계정 서비스 주소가 설정되지 않았습니다: 설정 \"account_base_url\" 또는 "
                            "--account-url 이 필요합니다"));
         return;
+    }
+    if (QUrl(baseUrl).scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0) {
+        // Stores may run their account service without TLS: allowed, but never silently.
+        context_.log->write(
+            "경고: 계정 서비스가 http 주소입니다. 비밀번호가 암호화되지 않은 채 "
+            "네트워크로 전송됩니다: " +
+            addressForLog(baseUrl).toStdString());
+        context_.log->flush();
     }
     const QByteArray body = signInBody(loginId_, loginPassword_, programVersionInfo(),
                                        context_.platform, context_.localDeviceId);
@@ -244,12 +276,16 @@ void LoginView::continueAccepted(const QByteArray& body) {
     const bool autoLogin = autoLoginSwitch_->isChecked();
     preferences.setAutoLogin(autoLogin);
     if (autoLogin) {
-        QString storeError;
-        if (!preferences.setUserPassword(loginPassword_, &storeError)) {
-            context_.log->write("자동 로그인 비밀번호를 저장하지 않았습니다: " +
-                                storeError.toStdString());
-            context_.log->flush();
-        }
+        // Stored in the background; should it fail, the next start must not try an automatic
+        // sign-in without a password.
+        DiagnosticLog* log = context_.log;
+        Preferences* store = &preferences;
+        preferences.setUserPassword(loginPassword_, [log, store](bool stored, const QString& why) {
+            if (stored) return;
+            store->setAutoLogin(false);
+            log->write("비밀번호를 저장하지 못해 자동 로그인을 끕니다: " + why.toStdString());
+            log->flush();
+        });
     }
 
     QString error;
@@ -276,7 +312,7 @@ void LoginView::continueAccepted(const QByteArray& body) {
 }
 
 void LoginView::failSignIn(const QString& reason) {
-    context_.log->write("로그인 실패: " + reason.toStdString());
+    context_.log->write("로그인 실패: " + withoutUserInfo(reason).toStdString());
     context_.log->flush();
     signInFailed_ = true;
     setBusy(false);

@@ -6,18 +6,19 @@
 
 namespace orvo {
 
-SettingTile::SettingTile(const QIcon& icon, const QString& title, QWidget* parent)
-    : QFrame(parent) {
+SettingTile::SettingTile(TileIcon icon, const QString& title, QWidget* parent)
+    : QFrame(parent), icon_(icon), iconLabel_(new QLabel(this)) {
     setMinimumHeight(56);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(16);
-    auto* iconLabel = new QLabel(this);
-    iconLabel->setPixmap(icon.pixmap(24, 24));
+    drawIcon();
     auto* titleLabel = new QLabel(title, this);
     value_ = new QLabel(this);
     value_->setTextInteractionFlags(Qt::NoTextInteraction);
-    layout->addWidget(iconLabel);
+    // The account name is typed by the operator: shown as written, never as markup.
+    value_->setTextFormat(Qt::PlainText);
+    layout->addWidget(iconLabel_);
     layout->addWidget(titleLabel);
     layout->addStretch(1);
     layout->addWidget(value_);
@@ -35,6 +36,16 @@ void SettingTile::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         emit tapped();
     }
+}
+
+void SettingTile::drawIcon() {
+    iconLabel_->setPixmap(
+        tileIcon(icon_, palette().color(QPalette::WindowText), 24).pixmap(24, 24));
+}
+
+void SettingTile::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) drawIcon();
 }
 
 }  // namespace orvo

@@ -3,17 +3,19 @@
 #include <QFrame>
 #include <QIcon>
 
+#include "view/setting/tile_icon.h"
+
 class QLabel;
 
 namespace orvo {
 
-// One row of the grouped settings list: an icon, a title, and a value at the right end. A tap
-// emits tapped().
+// One row of the grouped settings list: an icon in the text colour (drawn again when the theme
+// changes), a title, and a value at the right end. A tap emits tapped().
 class SettingTile : public QFrame {
     Q_OBJECT
 
   public:
-    SettingTile(const QIcon& icon, const QString& title, QWidget* parent = nullptr);
+    SettingTile(TileIcon icon, const QString& title, QWidget* parent = nullptr);
 
     // The value at the right end.
     QLabel* value() const { return value_; }
@@ -25,8 +27,13 @@ class SettingTile : public QFrame {
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
+    void drawIcon();
+
+    TileIcon icon_;
+    QLabel* iconLabel_;
     QLabel* value_;
 };
 

@@ -53,9 +53,7 @@ QWidget* SettingView::buildList() {
     layout->setSpacing(0);
 
     layout->addWidget(sectionTitle(QStringLiteral("일반"), list));
-    const QColor iconColour = palette().color(QPalette::WindowText);
-    auto* account =
-        new SettingTile(tileIcon(TileIcon::person, iconColour, 24), QStringLiteral("계정"), list);
+    auto* account = new SettingTile(TileIcon::person, QStringLiteral("계정"), list);
     account->setObjectName(QStringLiteral("accountTile"));
     account->setCursor(Qt::PointingHandCursor);
     account->emphasiseValue();
@@ -63,23 +61,20 @@ QWidget* SettingView::buildList() {
     accountValue_ = account->value();
     layout->addWidget(account);
 
-    auto* address = new SettingTile(tileIcon(TileIcon::wifi, iconColour, 24),
-                                    QStringLiteral("IP Address"), list);
+    auto* address = new SettingTile(TileIcon::wifi, QStringLiteral("IP Address"), list);
     address->setObjectName(QStringLiteral("addressTile"));
     addressValue_ = address->value();
     layout->addWidget(address);
 
     layout->addWidget(sectionTitle(QStringLiteral("동작"), list));
     // The heartbeat has no setting: the tile only reports it.
-    auto* heartbeat = new SettingTile(tileIcon(TileIcon::heartMonitor, iconColour, 24),
-                                      QStringLiteral("Heartbeat"), list);
+    auto* heartbeat = new SettingTile(TileIcon::heartMonitor, QStringLiteral("Heartbeat"), list);
     heartbeat->setObjectName(QStringLiteral("heartbeatTile"));
     heartbeat->value()->setText(QStringLiteral("On"));
     layout->addWidget(heartbeat);
 
     layout->addWidget(sectionTitle(QStringLiteral("정보"), list));
-    auto* version =
-        new SettingTile(tileIcon(TileIcon::info, iconColour, 24), QStringLiteral("버전"), list);
+    auto* version = new SettingTile(TileIcon::info, QStringLiteral("버전"), list);
     version->setObjectName(QStringLiteral("versionTile"));
     version->emphasiseValue();
     versionValue_ = version->value();

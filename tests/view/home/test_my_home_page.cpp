@@ -1,4 +1,5 @@
 // The home screen driven through its widgets, with real terminals on a loopback port.
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -7,11 +8,11 @@
 
 #include "app/console_fixture.h"
 #include "server/product_codes.h"
+#include "support/loopback_terminal.h"
 #include "view/device/device_view.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
 #include "view/home/traffic_log_model.h"
-#include "support/loopback_terminal.h"
 #include "widget/popup.h"
 #include "widget/ui_driver.h"
 
@@ -207,6 +208,57 @@ class TestMyHomePage : public QObject {
                      R"("from_device_id":"MAIN-1","business_status":"opened"})");
         QTRY_COMPARE(badge->text(), QStringLiteral("OPENED"));
         QVERIFY(badge->styleSheet().contains(error));
+
+        // Markup from a terminal is shown as written, not interpreted.
+        mainPos.send(R"({"cmd":"change_business_status","from_product_code":"main_pos",)"
+                     R"("from_device_id":"MAIN-1","business_status":"<i>1</i>"})");
+        QTRY_COMPARE(badge->text(), QStringLiteral("<I>1</I>"));
+        QCOMPARE(badge->textFormat(), Qt::PlainText);
+
+        // A status wider than the badge keeps its start and ends in an ellipsis.
+        mainPos.send(R"({"cmd":"change_business_status","from_product_code":"main_pos",)"
+                     R"("from_device_id":"MAIN-1","business_status":"closing-for-inventory"})");
+        QTRY_VERIFY(badge->text().startsWith(QStringLiteral("CLOS")));
+        QVERIFY(badge->text().endsWith(QChar(0x2026)));
+        QVERIFY(badge->fontMetrics().horizontalAdvance(badge->text()) <= badge->width());
+    }
+
+    void escapeClosesTheDetailPopup() {
+        test::ConsoleFixture console;
+        MyHomePage* home = console.top<MyHomePage>();
+        LoopbackTerminal terminal(console.port());
+        terminal.registerAs(QStringLiteral("order_tab"), QStringLiteral("TAB-1"));
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{1});
+        terminal.disconnect();
+        QTRY_COMPARE(home->trafficLogModel().rowCount(), 1);
+        home->openRow(0);
+        QVERIFY(console.top<PopupLayout>() != nullptr);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(console.top<MyHomePage>(), home);
+    }
+
+    void aThemeChangeRedrawsWithTheNewColours() {
+        test::ConsoleFixture console;
+        MyHomePage* home = console.top<MyHomePage>();
+        auto* header =
+            home->findChild<QTableView*>(QStringLiteral("trafficLog"))->horizontalHeader();
+        auto* badge = home->findChild<QLabel*>(QStringLiteral("businessStatus"));
+        NumCard* card = home->numCard(QStringLiteral("main_pos"));
+        settle();
+        const int before = home->redrawCount();
+
+        applyTheme(*qApp, true);
+        settle();
+        QVERIFY(home->redrawCount() > before);
+        QVERIFY(header->styleSheet().contains(darkColorScheme().secondary.name()));
+        QVERIFY(badge->styleSheet().contains(darkColorScheme().error.name()));
+        QVERIFY(card->styleSheet().contains(darkColorScheme().surface.name()));
+
+        applyTheme(*qApp, false);
+        settle();
+        QVERIFY(header->styleSheet().contains(lightColorScheme().secondary.name()));
+        QVERIFY(card->styleSheet().contains(lightColorScheme().surface.name()));
     }
 
     void counterCardsOpenTheDeviceScreen() {

@@ -93,6 +93,14 @@ class LoginHarness {
         return QString::fromUtf8(text);
     }
 
+    // The log without the warning that every sign-in over plain http writes.
+    QString logTextBesidesHttpWarning() {
+        QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.contains(kHttpWarning); });
+        return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    static constexpr auto kHttpWarning = u"경고: 계정 서비스가 http 주소입니다";
+
     orvo::Preferences preferences;
     orvo::DiagnosticLog log;
     orvo::LoginContext context;

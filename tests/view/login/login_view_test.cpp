@@ -6,10 +6,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/secret_wait.h"
+#include "view/login/address_for_log.h"
 #include "view/login/fake_account_service.h"
 #include "view/login/login_harness.h"
 
 namespace {
+
+using orvo::test::loadedPassword;
 
 const QByteArray kAccepted = R"({"authorization":"token","data":{"store":"s1"}})";
 const QString kAccountError = QStringLiteral("계정정보를 확인하세요.");
@@ -56,6 +60,81 @@ class LoginViewTest : public QObject {
         QCOMPARE(login.preferences.userId(), QString());
     }
 
+    void enterInEitherFieldSignsInWithTheSameChecks_data() {
+        QTest::addColumn<bool>("inPasswordField");
+        QTest::newRow("account name field") << false;
+        QTest::newRow("password field") << true;
+    }
+
+    void enterInEitherFieldSignsInWithTheSameChecks() {
+        QFETCH(bool, inPasswordField);
+        LoginHarness login(preferencesFile(), service_->baseUrl());
+        login.show();
+        QLineEdit* field = inPasswordField ? login.passwordField() : login.idField();
+
+        login.idField()->setText(QStringLiteral("store"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(login.passwordError()->text(), QStringLiteral("암호는 반드시 입력해야 합니다."));
+        QTest::qWait(50);
+        QVERIFY(service_->requests.isEmpty());
+
+        login.passwordField()->setText(QStringLiteral("pw"));
+        QTest::keyClick(field, Qt::Key_Enter);
+        QTRY_COMPARE(login.homeOpened, 1);
+        QCOMPARE(service_->requests.size(), 1);
+    }
+
+    void plainHttpWarnsAtEachSignInAndNoAddressShowsItsUserInformation() {
+        QString base = service_->baseUrl();
+        base.replace(QStringLiteral("http://"), QStringLiteral("http://kim:zq-url-secret@"));
+        LoginHarness login(preferencesFile(), base);
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.settled());
+        login.view.reset();
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.settled());
+
+        // A service that cannot be reached: its error text names the address too.
+        login.view.reset();
+        login.context.accountUrlOverride = QStringLiteral("http://kim:zq-url-secret@127.0.0.1:1");
+        login.show();
+        login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_VERIFY(login.view->signInFailed());
+
+        const QString log = login.logText();
+        QCOMPARE(log.count(QString::fromUtf16(LoginHarness::kHttpWarning)), 3);
+        QVERIFY(log.contains(QStringLiteral("http://…@127.0.0.1")));
+        QVERIFY(log.contains(QStringLiteral("로그인 실패")));
+        QVERIFY(!log.contains(QStringLiteral("zq-url-secret")));
+        QVERIFY(!log.contains(QStringLiteral("kim")));
+    }
+
+    void addressesForTheLog_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no user information") << "https://accounts.example:8443/base"
+                                             << "https://accounts.example:8443/base";
+        QTest::newRow("name and password") << "http://kim:pw@10.0.0.5:8080/a"
+                                           << "http://…@10.0.0.5:8080/a";
+        QTest::newRow("not a URL at all") << "kim:pw@host"
+                                          << "…@host";
+        QTest::newRow("an @ in the password") << "http://kim:p@w@host"
+                                              << "http://…@host";
+    }
+
+    void addressesForTheLog() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(orvo::addressForLog(text), shown);
+        // The network layer names addresses as URLs, with their scheme.
+        if (!text.contains(QStringLiteral("://"))) return;
+        const QString error = QStringLiteral("Error transferring %1 - server replied: x").arg(text);
+        QCOMPARE(orvo::withoutUserInfo(error),
+                 QStringLiteral("Error transferring %1 - server replied: x").arg(shown));
+    }
+
     void acceptedSignInSendsTheRequestAndOpensHome_data() {
         QTest::addColumn<orvo::HostPlatform>("platform");
         QTest::addColumn<QByteArray>("body");
@@ -91,7 +170,7 @@ class LoginViewTest : public QObject {
         QTEST(request.body, "body");
         QCOMPARE(login.preferences.userId(), QStringLiteral("매장1"));
         QVERIFY(login.exitCodes.isEmpty());
-        QVERIFY(login.logText().isEmpty());
+        QVERIFY(login.logTextBesidesHttpWarning().isEmpty());
     }
 
     void refusedSignInShowsTheAccountErrorWithoutALogLine_data() {
@@ -109,7 +188,7 @@ class LoginViewTest : public QObject {
 
         QTRY_VERIFY(login.settled());
         expectAccountError(login);
-        QVERIFY(login.logText().isEmpty());
+        QVERIFY(login.logTextBesidesHttpWarning().isEmpty());
         QCOMPARE(login.preferences.userId(), QString());
         QVERIFY(login.alerts.isEmpty());
     }
@@ -140,7 +219,7 @@ class LoginViewTest : public QObject {
 
         QTRY_VERIFY(login.settled());
         expectAccountError(login);
-        const QString log = login.logText();
+        const QString log = login.logTextBesidesHttpWarning();
         QCOMPARE(log.count(QLatin1Char('\n')), 1);
         QVERIFY(log.contains(QStringLiteral("로그인 실패")));
         QVERIFY(!log.contains(QStringLiteral("zq-secret-1")));
@@ -214,13 +293,15 @@ class LoginViewTest : public QObject {
             first.autoLoginSwitch()->click();
             first.signIn(QStringLiteral("store"), QStringLiteral("비밀 pw"));
             QTRY_COMPARE(first.homeOpened, 1);
+            // The password is stored in the background.
+            QTRY_COMPARE(loadedPassword(first.preferences), QStringLiteral("비밀 pw"));
         }
         QCOMPARE(readPreferencesFile().contains("비밀"), false);
 
         LoginHarness next(preferencesFile(), service_->baseUrl());
         next.show();
         QCOMPARE(next.idField()->text(), QStringLiteral("store"));
-        QCOMPARE(next.passwordField()->text(), QStringLiteral("비밀 pw"));
+        QTRY_COMPARE(next.passwordField()->text(), QStringLiteral("비밀 pw"));
         QVERIFY(next.autoLoginSwitch()->isChecked());
         QTRY_COMPARE(next.homeOpened, 1);
         QCOMPARE(service_->requests.size(), 2);
@@ -234,12 +315,13 @@ class LoginViewTest : public QObject {
             first.autoLoginSwitch()->click();
             first.signIn(QStringLiteral("store"), QStringLiteral("older-pw"));
             QTRY_COMPARE(first.homeOpened, 1);
+            QTRY_COMPARE(loadedPassword(first.preferences), QStringLiteral("older-pw"));
             first.preferences.setAutoLogin(false);  // as a sign-out leaves it
         }
         {
             LoginHarness second(preferencesFile(), service_->baseUrl());
             second.show();
-            QCOMPARE(second.passwordField()->text(), QStringLiteral("older-pw"));
+            QTRY_COMPARE(second.passwordField()->text(), QStringLiteral("older-pw"));
             QVERIFY(!second.autoLoginSwitch()->isChecked());
             QTest::qWait(100);
             QCOMPARE(service_->requests.size(), 1);
@@ -248,7 +330,7 @@ class LoginViewTest : public QObject {
         }
         LoginHarness last(preferencesFile(), service_->baseUrl());
         last.show();
-        QCOMPARE(last.passwordField()->text(), QStringLiteral("older-pw"));
+        QTRY_COMPARE(last.passwordField()->text(), QStringLiteral("older-pw"));
         QCOMPARE(last.preferences.autoLogin(), false);
         QTest::qWait(100);
         QCOMPARE(service_->requests.size(), 2);
