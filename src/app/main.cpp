@@ -5,6 +5,7 @@
 #include "app/console_entry.h"
 #include "app/open_file_limit.h"
 #include "net/headless_runner.h"
+#include "net/process_setup.h"
 #ifdef __linux__
 #include "net/epoll_event_dispatcher.h"
 #endif
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     orvo::raiseOpenFileLimit();
+    orvo::prepareProcessForRelay();
     if (commandLine.headless) {
 #ifdef __linux__
         // Only possible before the application exists; the console keeps its platform's loop.

@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "net/diagnostic_log.h"
+#include "net/server_limits.h"
 #include "net/tcp_server.h"
+#include "net/toolkit_messages.h"
 
 namespace orvo {
 namespace {
@@ -41,8 +43,9 @@ int runHeadless(quint16 port) {
                      [] { QCoreApplication::quit(); });
 
     DiagnosticLog log;
+    const ToolkitMessageRoute toolkitMessages(log);
     PClient clients;
-    TcpServer server(log, clients, port);
+    TcpServer server(log, clients, port, nullptr, serverLimitsFromEnvironment());
     if (!server.startTCPServer()) return 1;
     server.startTimer();
     return QCoreApplication::exec();
