@@ -308,6 +308,7 @@ void RelayServer::closeConnection(ConnectionId connection, bool destroy) {
 }
 
 void RelayServer::endEvent() {
+    reader_->releaseLargeParser();
     // Announcements wait for their ids, so they leave after everything else of the event.
     for (const Announcement& announcement : std::exchange(pendingAnnouncements_, {})) {
         const auto message =
