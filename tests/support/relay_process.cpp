@@ -23,8 +23,14 @@ bool acceptsConnections(quint16 port) {
 
 }  // namespace
 
-RelayProcess::RelayProcess(Diagnostics diagnostics) {
+RelayProcess::RelayProcess(Diagnostics diagnostics, Options options) {
     if (diagnostics == Diagnostics::discard) process_.setStandardErrorFile(QProcess::nullDevice());
+    if (!options.limits.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVO_TEST_LIMITS", QString::fromUtf8(options.limits));
+        process_.setProcessEnvironment(environment);
+    }
+    if (options.childSetup) process_.setChildProcessModifier(options.childSetup);
     // Another program may take the probed port before the server binds it: try a few.
     for (int attempt = 0; attempt < 5 && !isRunning(); ++attempt) {
         port_ = unusedPort();
