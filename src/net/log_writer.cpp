@@ -15,6 +15,7 @@ namespace orvo {
 namespace {
 
 constexpr auto kGraceOnExit = std::chrono::milliseconds(500);
+constexpr auto kGatheringTime = std::chrono::milliseconds(1);
 
 std::size_t countLines(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -39,6 +40,7 @@ struct LogWriter::State {
     std::string queued;
     std::size_t lostLines = 0;
     bool stopping = false;
+    bool writerWaiting = false;
     bool idle = true;
     bool inPlace = false;
 };
@@ -47,7 +49,16 @@ void LogWriter::State::run() {
     std::string text;
     std::unique_lock lock(mutex);
     while (true) {
-        changed.wait(lock, [&] { return stopping || !queued.empty(); });
+        if (queued.empty() && !stopping) {
+            writerWaiting = true;
+            changed.wait(lock, [&] { return stopping || !queued.empty(); });
+            writerWaiting = false;
+            // Lines of the next events join these for a moment, so that a busy relay wakes
+            // this thread about once per gathering time instead of once per event.
+            lock.unlock();
+            std::this_thread::sleep_for(kGatheringTime);
+            lock.lock();
+        }
         if (queued.empty()) break;
         text.clear();
         const std::size_t lost = std::exchange(lostLines, 0);
@@ -57,7 +68,11 @@ void LogWriter::State::run() {
                 .append(std::to_string(lost))
                 .append("줄 유실 (출력이 막히거나 느림)\n");
         }
-        text.append(queued);
+        if (text.empty()) {
+            text.swap(queued);
+        } else {
+            text.append(queued);
+        }
         queued.clear();
         if (queued.capacity() > kMaxQueuedBytes) std::string().swap(queued);
         idle = false;
@@ -103,7 +118,7 @@ void LogWriter::push(std::string_view lines) {
         return;
     }
     state_->queued.append(lines);
-    state_->changed.notify_one();
+    if (state_->writerWaiting) state_->changed.notify_one();
 }
 
 }  // namespace orvo

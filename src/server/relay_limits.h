@@ -19,7 +19,7 @@ struct RelayLimits {
     std::size_t maxKeptText = 1024;
     // Work one connection may do before the others get their turn: each message counts one,
     // and so does each frame it makes the server write.
-    std::size_t workPerSlice = 1024;
+    std::size_t workPerSlice = 4096;
 };
 
 }  // namespace orvo
