@@ -1,5 +1,6 @@
 #include "net/output_queue.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -28,26 +29,29 @@ void OutputQueue::pushCopy(std::string_view bytes) {
 }
 
 std::string_view OutputQueue::front() const {
-    const Chunk& chunk = chunks_.front();
+    const Chunk& chunk = chunks_[first_];
     return std::string_view(*chunk.bytes).substr(chunk.sent);
 }
 
 void OutputQueue::consume(std::size_t count) {
-    while (count > 0 && !chunks_.empty()) {
-        Chunk& chunk = chunks_.front();
+    while (count > 0 && !empty()) {
+        Chunk& chunk = chunks_[first_];
         const std::size_t taken = std::min(count, chunk.bytes->size() - chunk.sent);
         chunk.sent += taken;
         bytes_ -= taken;
         count -= taken;
         if (chunk.sent < chunk.bytes->size()) break;
         memory_->release(chunk.bytes);
-        chunks_.pop_front();
+        chunk.bytes.reset();
+        ++first_;
     }
+    if (empty()) clear();
 }
 
 void OutputQueue::clear() {
-    for (const Chunk& chunk : chunks_) memory_->release(chunk.bytes);
-    chunks_.clear();
+    for (std::size_t at = first_; at < chunks_.size(); ++at) memory_->release(chunks_[at].bytes);
+    std::vector<Chunk>().swap(chunks_);
+    first_ = 0;
     bytes_ = 0;
 }
 

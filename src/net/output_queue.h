@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/relay_actions.h"
 
@@ -33,7 +33,7 @@ class OutputQueue {
 
     void push(SharedBytes bytes);
     void pushCopy(std::string_view bytes);
-    bool empty() const { return chunks_.empty(); }
+    bool empty() const { return first_ == chunks_.size(); }
     // Unsent bytes, shared ones counted in full: what this connection makes the server hold.
     std::size_t bytes() const { return bytes_; }
     // The unsent part of the first chunk.
@@ -48,7 +48,9 @@ class OutputQueue {
     };
 
     OutputMemory* memory_;
-    std::deque<Chunk> chunks_;
+    // The chunks from first_ on wait; an empty queue holds no memory, as most of them are.
+    std::vector<Chunk> chunks_;
+    std::size_t first_ = 0;
     std::size_t bytes_ = 0;
 };
 
