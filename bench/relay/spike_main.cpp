@@ -96,6 +96,23 @@ double mebibytes(std::uint64_t bytes) {
     return static_cast<double>(bytes) / (1 << 20);
 }
 
+// Waits 2 s for the relay to settle, still watching its peak.
+void settle(const TargetProcess& target, std::uint64_t& peak) {
+    const auto until = Clock::now() + std::chrono::seconds(2);
+    while (Clock::now() < until) {
+        peak = std::max(peak, target.residentBytes());
+        ::usleep(10'000);
+    }
+}
+
+void printRow(const char* run, const char* load, bool delivered, double seconds,
+              std::uint64_t before, std::uint64_t peak, std::uint64_t after,
+              const std::string& probeReplies, const std::string& slowestMs) {
+    std::printf("| %s | %s | %s | %.2f | %.1f | %.1f | %.1f | %s | %s |\n", run, load,
+                delivered ? "yes" : "NO", seconds, mebibytes(before), mebibytes(peak),
+                mebibytes(after), probeReplies.c_str(), slowestMs.c_str());
+}
+
 void fanOut(const std::string& server) {
     const auto target = TargetProcess::start(server, [](std::uint16_t port) {
         return std::vector<std::string>{"--headless", "--port", std::to_string(port)};
@@ -126,15 +143,9 @@ void fanOut(const std::string& server) {
     const bool delivered = pollUntil(all, 120, everyTablet(2),
                                      [&] { peak = std::max(peak, target->residentBytes()); });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const auto settleUntil = Clock::now() + std::chrono::seconds(2);
-    while (Clock::now() < settleUntil) {
-        peak = std::max(peak, target->residentBytes());
-        ::usleep(10'000);
-    }
-    std::printf(
-        "| e | 30 MiB get_status to 50 order tablets | %s | %.2f s | %.1f | %.1f | %.1f |\n",
-        delivered ? "all delivered" : "NOT ALL DELIVERED", seconds, mebibytes(before),
-        mebibytes(peak), mebibytes(target->residentBytes()));
+    settle(*target, peak);
+    printRow("e", "one 30 MiB get_status to 50 order tablets", delivered, seconds, before, peak,
+             target->residentBytes(), "-", "-");
     for (Terminal* terminal : all) ::close(terminal->fd);
 }
 
@@ -166,6 +177,8 @@ void registrationStorm(const std::string& server) {
     all.push_back(&probe);
     all.push_back(&storm);
 
+    const std::uint64_t before = target->residentBytes();
+    std::uint64_t duringPeak = before;
     std::string burst;
     for (int i = 0; i < 500; ++i) burst += registration("main_pos", "M" + std::to_string(i));
     storm.output.append(burst);
@@ -181,6 +194,7 @@ void registrationStorm(const std::string& server) {
                                [](const Terminal& t) { return t.frames >= 501; });
         },
         [&] {
+            duringPeak = std::max(duringPeak, target->residentBytes());
             const auto now = Clock::now();
             if (probe.frames == asked) {
                 if (asked > 0)
@@ -197,11 +211,11 @@ void registrationStorm(const std::string& server) {
             }
         });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf(
-        "| f | 500 main POS registrations in one write, 1,000 order tablets | %s | %.2f s | "
-        "probe: %zu replies, slowest %.1f ms | RSS %.1f MB |\n",
-        delivered ? "all delivered" : "NOT ALL DELIVERED", seconds, probe.frames, slowestMs,
-        mebibytes(target->residentBytes()));
+    std::uint64_t peak = duringPeak;
+    settle(*target, peak);
+    printRow("f", "500 main POS registrations in one write, 1,000 order tablets", delivered,
+             seconds, before, peak, target->residentBytes(), std::to_string(probe.frames),
+             std::to_string(static_cast<int>(slowestMs + 0.5)));
     for (Terminal* terminal : all) ::close(terminal->fd);
 }
 
@@ -220,8 +234,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     raiseOpenFileLimit();
-    std::puts("| run | load | outcome | time | RSS before / peak / after MB, or probe |");
-    std::puts("|---|---|---|--:|---|");
+    std::puts(
+        "| run | load | all delivered | seconds | RSS before MiB | RSS peak MiB | RSS 2 s after "
+        "MiB | probe replies | slowest probe reply ms |");
+    std::puts("|---|---|---|--:|--:|--:|--:|--:|--:|");
     if (runs.find('e') != std::string::npos) fanOut(server);
     if (runs.find('f') != std::string::npos) registrationStorm(server);
 }
