@@ -99,6 +99,11 @@ class HeadlessStrainTest : public QObject {
     }
 
     void acceptingResumesAfterDescriptorsRanOut() {
+#ifdef ORVO_SANITIZED_SERVER
+        // The sanitizers test memory through a pipe of their own: in a process without a free
+        // descriptor they report errors that are none.
+        QSKIP("the sanitized server cannot run out of descriptors");
+#endif
         RelayProcess server(RelayProcess::Diagnostics::keep, {{}, [] {
                                                                   const rlimit few{40, 40};
                                                                   ::setrlimit(RLIMIT_NOFILE, &few);
