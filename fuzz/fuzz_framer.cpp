@@ -9,8 +9,9 @@
 namespace {
 
 class DiscardingActions : public orvo::RelayActions {
-public:
+  public:
     void write(orvo::ConnectionId, std::string_view) override {}
+    void writeShared(orvo::ConnectionId, const orvo::SharedBytes&) override {}
     void close(orvo::ConnectionId) override {}
     void destroy(orvo::ConnectionId) override {}
     void log(std::string_view) override {}
@@ -38,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t step = size == 0 ? 1 : 1 + data[0] % 64;
-    for (std::size_t at = 0; at < input.size(); at += step) relay.bytesReceived(sender, input.substr(at, step));
+    for (std::size_t at = 0; at < input.size(); at += step) {
+        relay.bytesReceived(sender, input.substr(at, step));
+        while (relay.hasUnhandledMessages(sender)) relay.handleMoreMessages(sender);
+    }
     relay.heartbeat();
     relay.connectionEnded(1);
     relay.connectionEnded(sender);

@@ -98,7 +98,7 @@ void Forwarder::readFrom(Connection& connection) {
         connection.input.append(std::string_view(readBuffer_.data(), std::size_t(got)));
         connection.input.takeMessages([&](std::string_view piece, std::string_view frame) {
             handleFrame(connection, piece, frame);
-            return true;
+            return orvo::AfterMessage::next;
         });
         flushDirty();
         // A sender that receives its own messages may have failed its write and been dropped.

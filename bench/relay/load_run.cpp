@@ -254,7 +254,7 @@ void LoadRun::readFrom(Terminal& terminal) {
         terminal.input.append(std::string_view(readBuffer_.data(), std::size_t(got)));
         terminal.input.takeMessages([&](std::string_view piece, std::string_view) {
             onFrame(terminal, piece, arrived);
-            return true;
+            return orvo::AfterMessage::next;
         });
     }
 }

@@ -9,8 +9,11 @@
 namespace {
 
 class CountingActions : public orvo::RelayActions {
-public:
+  public:
     void write(orvo::ConnectionId, std::string_view bytes) override { written += bytes.size(); }
+    void writeShared(orvo::ConnectionId, const orvo::SharedBytes& bytes) override {
+        written += bytes->size();
+    }
     void close(orvo::ConnectionId) override {}
     void destroy(orvo::ConnectionId) override {}
     // Lines are composed as in production; only the output is left out.
@@ -38,10 +41,12 @@ void relayPlaceOrders(benchmark::State& state) {
     orvo::ConnectionId next = 1;
     const auto registerTerminal = [&](const std::string& productCode, const std::string& deviceId) {
         relay.connectionOpened(next, "127.0.0.1", 1);
-        relay.bytesReceived(next++, R"({"cmd":"register_client","from_product_code":")" + productCode +
-                                        R"(","from_device_id":")" + deviceId + R"("}^EOM^)");
+        relay.bytesReceived(next++, R"({"cmd":"register_client","from_product_code":")" +
+                                        productCode + R"(","from_device_id":")" + deviceId +
+                                        R"("}^EOM^)");
     };
-    for (int i = 0; i < idleTerminals; ++i) registerTerminal("order_number_display", "idle" + std::to_string(i));
+    for (int i = 0; i < idleTerminals; ++i)
+        registerTerminal("order_number_display", "idle" + std::to_string(i));
     registerTerminal("main_pos", "AM000000000000000001");
     registerTerminal("order_pos", "AP000000000000000001");
     registerTerminal("order_kiosk", "AK000000000000000001");

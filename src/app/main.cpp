@@ -6,6 +6,7 @@
 #include "app/open_file_limit.h"
 #include "app/parent_console.h"
 #include "net/headless_runner.h"
+#include "net/process_setup.h"
 #ifdef __linux__
 #include "net/epoll_event_dispatcher.h"
 #endif
@@ -25,6 +26,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     orvo::raiseOpenFileLimit();
+    orvo::prepareProcessForRelay();
     if (commandLine.headless) {
 #ifdef __linux__
         // Only possible before the application exists; the console keeps its platform's loop.

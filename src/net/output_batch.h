@@ -13,7 +13,12 @@ namespace orvo {
 // one read leaves in one write. The buffers are reused from event to event.
 class OutputBatch {
   public:
-    void add(ConnectionId connection, std::string_view bytes);
+    // Returns what now waits for the connection in this batch.
+    std::size_t add(ConnectionId connection, std::string_view bytes);
+    // What waits for one connection.
+    std::size_t bytesOf(ConnectionId connection) const;
+    // What waits for all connections together.
+    std::size_t bytes() const { return bytes_; }
     // Removes and returns what waits for one connection (empty when nothing does).
     std::string_view take(ConnectionId connection);
     void drop(ConnectionId connection);
@@ -37,6 +42,7 @@ class OutputBatch {
     std::size_t used_ = 0;
     std::unordered_map<ConnectionId, std::size_t> slotOf_;
     std::string taken_;
+    std::size_t bytes_ = 0;
 };
 
 template <class Write>
@@ -48,6 +54,7 @@ void OutputBatch::flush(Write&& write) {
         release(slot);
     }
     used_ = 0;
+    bytes_ = 0;
     slotOf_.clear();
     if (pending_.size() > kKeptBuffers) pending_.resize(kKeptBuffers);
 }

@@ -52,4 +52,16 @@ bool isBlank(std::string_view bytes) {
     return true;
 }
 
+void appendQuoted(std::string& line, std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) {
+        line.append(text);
+        return;
+    }
+    std::size_t cut = limit;
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    line.append(text.substr(0, cut)).append("... (").append(std::to_string(text.size()));
+    line.append(" 바이트)");
+}
+
 }  // namespace orvo

@@ -16,10 +16,6 @@ void ReceiveBuffer::append(std::string_view bytes) {
     if (bytes.empty()) return;
     reserveFor(size_ + bytes.size());
     std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
-    // A terminator may begin in the last four bytes already held.
-    searchFrom_ =
-        std::max(searchFrom_, size_ >= kTerminator.size() - 1 ? size_ - (kTerminator.size() - 1)
-                                                              : std::size_t{0});
     size_ += bytes.size();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -7,6 +8,13 @@
 namespace orvo {
 
 inline constexpr std::string_view kTerminator = "^EOM^";
+
+// What the reader of a message wants next.
+enum class AfterMessage {
+    next,     // the next complete message
+    pause,    // nothing now; the rest stays for a later takeMessages
+    discard,  // nothing ever: everything held is dropped
+};
 
 // One connection's received bytes that do not yet end a message. Every complete message is
 // cut as soon as its terminator has arrived, whatever the boundaries of the reads; only the
@@ -20,8 +28,8 @@ class ReceiveBuffer {
     void append(std::string_view bytes);
 
     // Calls onMessage(piece, frame) for each complete message, in order, where frame is the
-    // piece followed by its terminator; both view the buffer. onMessage returns false to
-    // discard the rest. Consumed bytes are then dropped.
+    // piece followed by its terminator; both view the buffer. onMessage says whether to go on
+    // (AfterMessage). Consumed bytes are then dropped.
     template <class OnMessage>
     void takeMessages(OnMessage&& onMessage);
 
@@ -47,16 +55,23 @@ void ReceiveBuffer::takeMessages(OnMessage&& onMessage) {
     std::size_t pieceStart = 0;
     while (true) {
         const std::size_t at = held.find(kTerminator, searchFrom_);
-        if (at == std::string_view::npos) break;
+        if (at == std::string_view::npos) {
+            // A terminator may still begin in the last four bytes held.
+            const std::size_t partial = kTerminator.size() - 1;
+            searchFrom_ = std::max(searchFrom_, size_ >= partial ? size_ - partial : 0);
+            break;
+        }
         const std::size_t frameEnd = at + kTerminator.size();
         const std::string_view piece = held.substr(pieceStart, at - pieceStart);
         const std::string_view frame = held.substr(pieceStart, frameEnd - pieceStart);
         pieceStart = frameEnd;
         searchFrom_ = frameEnd;
-        if (!onMessage(piece, frame)) {
+        const AfterMessage after = onMessage(piece, frame);
+        if (after == AfterMessage::discard) {
             discard();
             return;
         }
+        if (after == AfterMessage::pause) break;
     }
     consume(pieceStart);
 }

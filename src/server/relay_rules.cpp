@@ -2,6 +2,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/piece_text.h"
 #include "server/product_codes.h"
 #include "server/relay_rule.h"
 #include "server/relay_server.h"
@@ -132,10 +133,12 @@ void RelayServer::relay(const RelayRule& rule, const MsgHeaderView& header,
                         std::string_view frame) {
     if (rule.logKind == RuleLog::onceBefore) log(rule.logText);
     if (rule.logKind == RuleLog::frameBefore) {
-        line_.assign(rule.logText).append(frame);
+        line_.assign(rule.logText);
+        appendQuoted(line_, frame, kQuotedFrameLength);
         log(line_);
     }
     collectReceivers(rule, header);
+    SharedBytes shared;
     for (const RegistryEntry* receiver : receivers_) {
         if (rule.logKind == RuleLog::perReceiver) {
             line_.assign(rule.logText)
@@ -144,7 +147,12 @@ void RelayServer::relay(const RelayRule& rule, const MsgHeaderView& header,
                 .append(header.toProductCode.value_or(""));
             log(line_);
         }
-        send(receiver->connection, frame);
+        if (frame.size() < kShareFramesFrom) {
+            send(receiver->connection, frame);
+            continue;
+        }
+        if (!shared) shared = std::make_shared<const std::string>(frame);
+        sendShared(receiver->connection, shared);
     }
 }
 

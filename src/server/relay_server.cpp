@@ -20,15 +20,19 @@ std::string_view toString(ServerStatus status) {
     return status == ServerStatus::on ? "ServerStatus.on" : "ServerStatus.off";
 }
 
-RelayServer::RelayServer(RelayActions& actions, PClient& clients)
-    : actions_(actions), clients_(clients), reader_(std::make_unique<JsonReader>()) {}
+RelayServer::RelayServer(RelayActions& actions, PClient& clients, RelayLimits limits)
+    : actions_(actions),
+      clients_(clients),
+      limits_(limits),
+      reader_(std::make_unique<JsonReader>()) {}
 
 RelayServer::~RelayServer() = default;
 
 void RelayServer::connectionOpened(ConnectionId connection, std::string_view peerAddress,
                                    std::uint16_t peerPort) {
-    connections_.try_emplace(connection);
-    line_.assign("새 연결 ").append(peerAddress).append(":").append(std::to_string(peerPort));
+    Connection& state = connections_[connection];
+    state.peer.assign(peerAddress).append(":").append(std::to_string(peerPort));
+    line_.assign("새 연결 ").append(state.peer);
     log(line_);
     endEvent();
 }
@@ -36,29 +40,112 @@ void RelayServer::connectionOpened(ConnectionId connection, std::string_view pee
 void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes) {
     Connection& state = connections_[connection];
     if (state.closed) return;  // the server is done with this connection's data
+    const std::size_t before = state.buffer.size();
     state.buffer.append(bytes);
+    heldBytes_ += state.buffer.size() - before;
+    state.lastByteAt = Clock::now();
+    // New bytes wait behind the messages of an unfinished slice.
+    if (!state.unhandled) handleSlice(connection, state);
+    endEvent();
+}
+
+bool RelayServer::hasUnhandledMessages(ConnectionId connection) const {
+    const auto found = connections_.find(connection);
+    return found != connections_.end() && found->second.unhandled;
+}
+
+void RelayServer::handleMoreMessages(ConnectionId connection) {
+    const auto found = connections_.find(connection);
+    if (found == connections_.end() || found->second.closed || !found->second.unhandled) return;
+    handleSlice(connection, found->second);
+    endEvent();
+}
+
+void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
+    sliceWork_ = 0;
     bool handledAny = false;
     bool stopped = false;
+    bool paused = false;
+    const std::size_t before = state.buffer.size();
     state.buffer.takeMessages([&](std::string_view piece, std::string_view frame) {
         handledAny = true;
-        stopped = handleMessage(connection, piece, frame) == Next::stop;
-        return !stopped;
+        ++sliceWork_;
+        if (handleMessage(connection, piece, frame) == Next::stop) {
+            stopped = true;
+            return AfterMessage::discard;
+        }
+        // Announcements leave at the end of the slice and count as its work.
+        if (sliceWork_ + pendingAnnouncements_.size() >= limits_.workPerSlice) {
+            paused = true;
+            return AfterMessage::pause;
+        }
+        return AfterMessage::next;
     });
+    heldBytes_ -= before - state.buffer.size();
+    state.unhandled = paused && !state.closed;
     // A refused duplicate registration ends the handling of this connection's data.
-    if (stopped) {
-        endEvent();
-        return;
-    }
-    if (state.buffer.size() > kMaxIncompleteMessage) {
+    if (stopped) return;
+    if (!paused && state.buffer.size() > limits_.maxIncompleteMessage) {
         line_.assign("메시지가 너무 큼 (")
             .append(std::to_string(state.buffer.size()))
-            .append(" 바이트, 종료 표시 없음) - 연결 종료");
-        log(line_);
-        state.buffer.discard();
-        closeConnection(connection, true);
+            .append(" 바이트, 종료 표시 없음)");
+        cutIncomplete(connection, state, line_);
     }
+    keepIncompleteWithinBudget();
     if (handledAny) redraw();
+}
+
+void RelayServer::cutIncomplete(ConnectionId connection, Connection& state,
+                                std::string_view reason) {
+    std::string line(reason);
+    line.append(" - 연결 종료: ").append(describeTerminal(connection));
+    log(line);
+    heldBytes_ -= state.buffer.size();
+    state.buffer.discard();
+    state.unhandled = false;
+    closeConnection(connection, true);
+}
+
+void RelayServer::keepIncompleteWithinBudget() {
+    while (heldBytes_ > limits_.incompleteBudget) {
+        auto largest = connections_.end();
+        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+            if (largest == connections_.end() ||
+                it->second.buffer.size() > largest->second.buffer.size())
+                largest = it;
+        }
+        if (largest == connections_.end() || largest->second.buffer.size() == 0) return;
+        const std::string reason = "미완성 메시지 총량 초과 (전체 " + std::to_string(heldBytes_) +
+                                   " 바이트, 한도 " + std::to_string(limits_.incompleteBudget) +
+                                   " 바이트, 가장 큰 것 " +
+                                   std::to_string(largest->second.buffer.size()) + " 바이트)";
+        cutIncomplete(largest->first, largest->second, reason);
+    }
+}
+
+void RelayServer::dropStalledMessages(Clock::time_point now) {
+    for (auto& [connection, state] : connections_) {
+        if (state.closed || state.unhandled || state.buffer.size() == 0) continue;
+        const auto silent = now - state.lastByteAt;
+        if (silent < limits_.incompleteStallTimeout) continue;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silent).count();
+        const std::string reason = "미완성 메시지가 " + std::to_string(seconds) + "초 동안 멈춤 (" +
+                                   std::to_string(state.buffer.size()) + " 바이트)";
+        cutIncomplete(connection, state, reason);
+    }
     endEvent();
+}
+
+std::string RelayServer::describeTerminal(ConnectionId connection) const {
+    const auto found = connections_.find(connection);
+    std::string text = found == connections_.end() ? std::string("?") : found->second.peer;
+    if (const Client* client = clients_.find(connection))
+        text.append(" (")
+            .append(client->productCode)
+            .append(" ")
+            .append(client->deviceId)
+            .append(")");
+    return text;
 }
 
 RelayServer::Next RelayServer::handleMessage(ConnectionId connection, std::string_view piece,
@@ -88,9 +175,32 @@ RelayServer::Next RelayServer::handleMessage(ConnectionId connection, std::strin
         logUnhandled(line_);
         return Next::proceed;
     }
+    if (keepsTooLongText(header.header)) return Next::proceed;
     if (header.header.cmd == "register_client") return registerClient(header.header, connection);
     dispatchMessage(header.header, frame, connection);
     return Next::proceed;
+}
+
+bool RelayServer::keepsTooLongText(const MsgHeaderView& header) {
+    if (header.cmd != "register_client" && header.cmd != "change_business_status") return false;
+    const std::pair<std::string_view, const std::optional<std::string_view>*> kept[] = {
+        {"from_device_id", &header.fromDeviceId},
+        {"business_status", &header.businessStatus},
+        {"sales_date", &header.salesDate},
+    };
+    for (const auto& [key, value] : kept) {
+        if (!*value || (*value)->size() <= limits_.maxKeptText) continue;
+        line_.assign("\"")
+            .append(key)
+            .append("\" 값이 너무 김 (")
+            .append(std::to_string((*value)->size()))
+            .append(" 바이트, 한도 ")
+            .append(std::to_string(limits_.maxKeptText))
+            .append(" 바이트)");
+        logUnhandled(line_);
+        return true;
+    }
+    return false;
 }
 
 void RelayServer::logUnhandled(std::string_view what) {
@@ -107,7 +217,10 @@ void RelayServer::connectionError(ConnectionId connection) {
 }
 
 void RelayServer::connectionEnded(ConnectionId connection) {
-    connections_.erase(connection);
+    if (const auto found = connections_.find(connection); found != connections_.end()) {
+        heldBytes_ -= found->second.buffer.size();
+        connections_.erase(found);
+    }
     if (const Client* departed = clients_.find(connection)) {
         MsgHeader entry;
         entry.cmd = "abnormal_shutdown";
@@ -170,7 +283,16 @@ void RelayServer::sendRestartApp(ConnectionId connection, const Client& client) 
 bool RelayServer::send(ConnectionId connection, std::string_view bytes) {
     const auto found = connections_.find(connection);
     if (found == connections_.end() || found->second.closed) return false;
+    ++sliceWork_;
     actions_.write(connection, bytes);
+    return true;
+}
+
+bool RelayServer::sendShared(ConnectionId connection, const SharedBytes& bytes) {
+    const auto found = connections_.find(connection);
+    if (found == connections_.end() || found->second.closed) return false;
+    ++sliceWork_;
+    actions_.writeShared(connection, bytes);
     return true;
 }
 
@@ -186,6 +308,7 @@ void RelayServer::closeConnection(ConnectionId connection, bool destroy) {
 }
 
 void RelayServer::endEvent() {
+    reader_->releaseLargeParser();
     // Announcements wait for their ids, so they leave after everything else of the event.
     for (const Announcement& announcement : std::exchange(pendingAnnouncements_, {})) {
         const auto message =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "server/msg_header.h"
 #include "server/receive_buffer.h"
 #include "server/relay_actions.h"
+#include "server/relay_limits.h"
 #include "server/traffic_log.h"
 
 namespace orvo {
@@ -25,13 +27,18 @@ struct RelayRule;
 
 // The relay server without I/O: fed with connection events, it answers with actions. Every
 // event is handled to completion; the main POS announcements it starts leave at the end of
-// the event, and listeners hear of a state change at most once per event.
+// the event, and listeners hear of a state change at most once per event. A connection's
+// messages are handled in bounded slices (RelayLimits::workPerSlice): what a slice leaves
+// waits, in order, for handleMoreMessages, so that the transport can serve others in between.
 class RelayServer {
   public:
-    // An incomplete message larger than this closes its connection.
-    static constexpr std::size_t kMaxIncompleteMessage = 32u << 20;
+    using Clock = std::chrono::steady_clock;
+    // Frames at least this large are stored once and shared by their receivers.
+    static constexpr std::size_t kShareFramesFrom = 16 * 1024;
+    // A frame quoted in a diagnostic line is cut after this many bytes.
+    static constexpr std::size_t kQuotedFrameLength = 200;
 
-    RelayServer(RelayActions& actions, PClient& clients);
+    RelayServer(RelayActions& actions, PClient& clients, RelayLimits limits = {});
     ~RelayServer();
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
@@ -39,7 +46,14 @@ class RelayServer {
     // Transport events.
     void connectionOpened(ConnectionId connection, std::string_view peerAddress,
                           std::uint16_t peerPort);
+    // Handles the first slice of the messages the bytes complete.
     void bytesReceived(ConnectionId connection, std::string_view bytes);
+    // True while complete messages of the connection wait for their slice.
+    bool hasUnhandledMessages(ConnectionId connection) const;
+    void handleMoreMessages(ConnectionId connection);
+    // Drops every incomplete message that has received no byte for the stall timeout, and
+    // closes its connection.
+    void dropStalledMessages(Clock::time_point now);
     void connectionError(ConnectionId connection);
     void connectionEnded(ConnectionId connection);
     void heartbeat();
@@ -54,6 +68,13 @@ class RelayServer {
     // never relayed and never entered in the traffic log.
     void sendRestartApp(ConnectionId connection, const Client& client);
 
+    // The terminal behind a connection as an operator finds it: "address:port", followed by
+    // "product_code device_id" in parentheses once registered.
+    std::string describeTerminal(ConnectionId connection) const;
+    // Bytes held in incomplete messages across all connections.
+    std::size_t incompleteBytes() const { return heldBytes_; }
+    const RelayLimits& limits() const { return limits_; }
+
     ServerStatus serverStatus() const { return serverStatus_; }
     const std::string& businessStatus() const { return businessStatus_; }
     const std::string& salesDate() const { return salesDate_; }
@@ -63,7 +84,10 @@ class RelayServer {
   private:
     struct Connection {
         ReceiveBuffer buffer;
-        bool closed = false;  // the server closed or destroyed it; writes fail at once
+        std::string peer;              // "address:port"
+        Clock::time_point lastByteAt;  // when the incomplete message last grew
+        bool closed = false;           // the server closed or destroyed it; writes fail at once
+        bool unhandled = false;        // complete messages wait for the next slice
     };
     struct Announcement {
         ConnectionId connection;
@@ -74,8 +98,14 @@ class RelayServer {
     // Handling of one message: go on with the next piece, or drop the connection's data.
     enum class Next { proceed, stop };
 
-    // framing
+    // framing and budgets
+    void handleSlice(ConnectionId connection, Connection& state);
     Next handleMessage(ConnectionId connection, std::string_view piece, std::string_view frame);
+    // Drops the connection's incomplete message and destroys the connection, with a line that
+    // names the terminal and the reason.
+    void cutIncomplete(ConnectionId connection, Connection& state, std::string_view reason);
+    void keepIncompleteWithinBudget();
+    bool keepsTooLongText(const MsgHeaderView& header);
     void logUnhandled(std::string_view what);
 
     // registration
@@ -99,6 +129,7 @@ class RelayServer {
 
     // output
     bool send(ConnectionId connection, std::string_view bytes);
+    bool sendShared(ConnectionId connection, const SharedBytes& bytes);
     void closeConnection(ConnectionId connection, bool destroy);
     void log(std::string_view line) { actions_.log(line); }
     void redraw() { stateDirty_ = true; }
@@ -106,6 +137,7 @@ class RelayServer {
 
     RelayActions& actions_;
     PClient& clients_;
+    RelayLimits limits_;
     std::unique_ptr<JsonReader> reader_;
     std::unordered_map<ConnectionId, Connection> connections_;
     TrafficLog trafficLog_;
@@ -115,6 +147,8 @@ class RelayServer {
     std::vector<Announcement> pendingAnnouncements_;
     std::vector<const RegistryEntry*> receivers_;  // reused by every relay
     std::string line_;                             // reused for composed log lines
+    std::size_t heldBytes_ = 0;                    // in all receive buffers
+    std::size_t sliceWork_ = 0;                    // done in the current slice
     bool stateDirty_ = false;
 };
 

@@ -106,8 +106,9 @@ class HeadlessProgramTest : public QObject {
     void logFileHoldsTheSameLinesAsStandardError() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("logs/relay.log"));
-        server_ = std::make_unique<RelayProcess>(RelayProcess::Diagnostics::keep,
-                                                 QStringList{"--log-file", path});
+        server_ = std::make_unique<RelayProcess>(
+            RelayProcess::Diagnostics::keep,
+            RelayProcess::Options{.extraArguments = {"--log-file", path}});
         QVERIFY(server_->isRunning());
         LoopbackTerminal tablet(server_->port());
         tablet.registerAs("order_tab", "T1");

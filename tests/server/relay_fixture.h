@@ -18,6 +18,10 @@ class RecordingActions : public RelayActions {
     void write(ConnectionId connection, std::string_view bytes) override {
         writes.emplace_back(connection, std::string(bytes));
     }
+    void writeShared(ConnectionId connection, const SharedBytes& bytes) override {
+        writes.emplace_back(connection, *bytes);
+        shared.insert(bytes.get());
+    }
     void close(ConnectionId connection) override { closed.push_back(connection); }
     void destroy(ConnectionId connection) override { destroyed.push_back(connection); }
     void log(std::string_view line) override {
@@ -27,6 +31,7 @@ class RecordingActions : public RelayActions {
 
     void clear() {
         writes.clear();
+        shared.clear();
         closed.clear();
         destroyed.clear();
         lines.clear();
@@ -34,6 +39,7 @@ class RecordingActions : public RelayActions {
     }
 
     std::vector<std::pair<ConnectionId, std::string>> writes;
+    std::set<const std::string*> shared;  // every frame written shared, once
     std::vector<ConnectionId> closed;
     std::vector<ConnectionId> destroyed;
     QStringList lines;
@@ -43,6 +49,9 @@ class RecordingActions : public RelayActions {
 // A relay core with connections opened on demand; terminals are named by their device ids.
 class RelayFixture {
   public:
+    // A fixture that tests a bound lowers it.
+    explicit RelayFixture(RelayLimits limits = {}) : relay(actions, clients, limits) {}
+
     ConnectionId open() {
         const ConnectionId connection = nextConnection_++;
         relay.connectionOpened(connection, "127.0.0.1",
@@ -50,8 +59,10 @@ class RelayFixture {
         return connection;
     }
 
+    // Delivers the bytes and lets the relay handle every slice they complete.
     void send(ConnectionId connection, std::string_view bytes) {
         relay.bytesReceived(connection, bytes);
+        while (relay.hasUnhandledMessages(connection)) relay.handleMoreMessages(connection);
     }
 
     static std::string registration(std::string_view productCode, std::string_view deviceId,
@@ -91,7 +102,7 @@ class RelayFixture {
 
     RecordingActions actions;
     PClient clients;
-    RelayServer relay{actions, clients};
+    RelayServer relay;
 
   private:
     ConnectionId nextConnection_ = 1;

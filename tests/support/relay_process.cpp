@@ -23,16 +23,22 @@ bool acceptsConnections(quint16 port) {
 
 }  // namespace
 
-RelayProcess::RelayProcess(Diagnostics diagnostics, const QStringList& extraArguments,
-                           const QProcessEnvironment& environment) {
+RelayProcess::RelayProcess(Diagnostics diagnostics, Options options) {
     if (diagnostics == Diagnostics::discard) process_.setStandardErrorFile(QProcess::nullDevice());
-    process_.setProcessEnvironment(environment);
+    if (!options.limits.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ORVO_TEST_LIMITS", QString::fromUtf8(options.limits));
+        process_.setProcessEnvironment(environment);
+    }
+#ifdef Q_OS_UNIX
+    if (options.childSetup) process_.setChildProcessModifier(options.childSetup);
+#endif
     // Another program may take the probed port before the server binds it: try a few.
     for (int attempt = 0; attempt < 5 && !isRunning(); ++attempt) {
         port_ = unusedPort();
         process_.start(
             ORVO_SERVER_PATH,
-            QStringList{"--headless", "--port", QString::number(port_)} + extraArguments);
+            QStringList{"--headless", "--port", QString::number(port_)} + options.extraArguments);
         if (!process_.waitForStarted()) continue;
         const QDeadlineTimer deadline(5000);
         while (isRunning() && !deadline.hasExpired() && !acceptsConnections(port_))

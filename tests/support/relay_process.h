@@ -2,23 +2,31 @@
 
 #include <QByteArray>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStringList>
+#include <functional>
 
 // The headless order server (ORVO_SERVER_PATH) as a child process on a free loopback port.
 class RelayProcess {
   public:
     enum class Diagnostics { discard, keep };
+    // How the child is started beyond the defaults.
+    struct Options {
+        // Lowered budgets, as the environment variable ORVO_TEST_LIMITS gives them.
+        QByteArray limits;
+        // Runs in the child before the program, e.g. to lower a limit or redirect a descriptor.
+        std::function<void()> childSetup;
+        // After "--headless --port N".
+        QStringList extraArguments;
+    };
 
-    explicit RelayProcess(
-        Diagnostics diagnostics = Diagnostics::discard, const QStringList& extraArguments = {},
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    explicit RelayProcess(Diagnostics diagnostics = Diagnostics::discard, Options options = {});
     ~RelayProcess();
 
     bool isRunning() const { return process_.state() == QProcess::Running; }
     quint16 port() const { return port_; }
     // The diagnostic lines written since the last call (kept ones only).
     QByteArray readDiagnostics() { return process_.readAllStandardError(); }
+    QProcess& process() { return process_; }
     // Ends it as an operator would (requestGracefulStop); its connections close. True when it then
     // exited by itself with exit code 0.
     bool stop();

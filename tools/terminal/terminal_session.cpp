@@ -100,7 +100,7 @@ class Session {
         const std::string arrivedAt = arrivalTime(std::chrono::system_clock::now());
         buffer_.takeMessages([&](std::string_view piece, std::string_view) {
             print(piece, arrivedAt);
-            return true;
+            return AfterMessage::next;
         });
     }
 

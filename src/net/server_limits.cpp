@@ -1,0 +1,31 @@
+#include "net/server_limits.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+namespace orvo {
+
+ServerLimits serverLimitsFromEnvironment() {
+    ServerLimits limits;
+    const QByteArray settings = qgetenv("ORVO_TEST_LIMITS");
+    for (const QByteArray& setting : settings.split(',')) {
+        const qsizetype equals = setting.indexOf('=');
+        if (equals <= 0) continue;
+        bool ok = false;
+        const qulonglong value = setting.mid(equals + 1).trimmed().toULongLong(&ok);
+        if (!ok || value == 0) continue;
+        const QByteArray name = setting.left(equals).trimmed();
+        if (name == "max_incomplete_message") limits.relay.maxIncompleteMessage = value;
+        if (name == "incomplete_budget") limits.relay.incompleteBudget = value;
+        if (name == "stall_timeout_ms")
+            limits.relay.incompleteStallTimeout = std::chrono::milliseconds(value);
+        if (name == "max_kept_text") limits.relay.maxKeptText = value;
+        if (name == "work_per_slice") limits.relay.workPerSlice = value;
+        if (name == "max_pending_output") limits.output.maxPendingOutput = value;
+        if (name == "unsent_budget") limits.output.unsentBudget = value;
+    }
+    return limits;
+}
+
+}  // namespace orvo

@@ -1,0 +1,202 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+#include "support/loopback_terminal.h"
+#include "support/relay_process.h"
+
+using namespace orvo::test;
+
+namespace {
+
+const QByteArray kGetMainPos = "{\"cmd\":\"get_main_pos\"}";
+
+// Every line of the text is a diagnostic line: a time stamp, then the text; none is a toolkit
+// message in its own format, and no connection is logged without its peer.
+void verifyDiagnosticLines(const QByteArray& text) {
+    static const QRegularExpression stamped("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d \\S");
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.isEmpty()) continue;
+        QVERIFY2(stamped.match(QString::fromUtf8(line)).hasMatch(), line.constData());
+        QVERIFY2(!line.contains("새 연결 :"), line.constData());
+    }
+}
+
+// Reads what the descriptor holds now, without waiting.
+QByteArray drain(int descriptor) {
+    QByteArray text;
+    char chunk[65536];
+    ssize_t got = 0;
+    while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, got);
+    return text;
+}
+
+}  // namespace
+
+// The headless program on a bad day: its standard error closed or never read, no descriptors
+// left, terminals that never finish their messages.
+class HeadlessStrainTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void aClosedStandardErrorCostsNoOrders() {
+        RelayProcess server(RelayProcess::Diagnostics::keep);
+        server.process().closeReadChannel(QProcess::StandardError);
+        LoopbackTerminal mainPos(server.port());
+        mainPos.registerAs("main_pos", "M1");
+        QVERIFY(mainPos.waitForFrames(1));
+        LoopbackTerminal tablet(server.port());
+        tablet.registerAs("order_tab", "T1");
+        QVERIFY(tablet.waitForFrames(1));
+        tablet.send(
+            "{\"cmd\":\"place_order\",\"from_product_code\":\"order_tab\",\"to_product_code\":"
+            "\"main_pos\"}");
+        QVERIFY(mainPos.waitForFrames(2));
+        QVERIFY(server.isRunning());
+        QVERIFY(server.stop());
+    }
+
+    void aStandardErrorNobodyReadsLosesLinesNotOrders() {
+        int pipeEnds[2];
+        QVERIFY(::pipe(pipeEnds) == 0);
+        RelayProcess server(RelayProcess::Diagnostics::discard, {{}, [&] {
+                                                                     ::dup2(pipeEnds[1],
+                                                                            STDERR_FILENO);
+                                                                     ::close(pipeEnds[0]);
+                                                                     ::close(pipeEnds[1]);
+                                                                 }});
+        ::close(pipeEnds[1]);
+        ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+        QVERIFY(server.isRunning());
+        // Far more lines than the pipe and the log's queue hold.
+        constexpr int kRequests = 60000;
+        LoopbackTerminal terminal(server.port());
+        QByteArray many;
+        for (int i = 0; i < kRequests; ++i) many += kGetMainPos + "^EOM^";
+        terminal.sendRaw(many);
+        QVERIFY(terminal.waitForFrames(kRequests, 20000));
+        // Once the lines are read again, one of them tells how many were lost.
+        QByteArray text;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                text += drain(pipeEnds[0]);
+                return text.contains("진단 로그 ");
+            },
+            5000));
+        QVERIFY2(
+            QString::fromUtf8(text).contains(QRegularExpression(
+                "\\d\\d\\.\\d\\d\\d 진단 로그 [1-9]\\d*줄 유실 \\(출력이 막히거나 느림\\)\\n")),
+            text.right(300).constData());
+        terminal.send(kGetMainPos);
+        QVERIFY(terminal.waitForFrames(kRequests + 1));
+        ::close(pipeEnds[0]);
+        QVERIFY(server.stop());
+    }
+
+    void acceptingResumesAfterDescriptorsRanOut() {
+#ifdef ORVO_SANITIZED_SERVER
+        // The sanitizers test memory through a pipe of their own: in a process without a free
+        // descriptor they report errors that are none.
+        QSKIP("the sanitized server cannot run out of descriptors");
+#endif
+        // The server starts with standard input, output and error only, as from a shell.
+        RelayProcess server(RelayProcess::Diagnostics::keep,
+                            {{}, [] {
+                                 for (int descriptor = 3; descriptor < 1024; ++descriptor)
+                                     ::close(descriptor);
+                                 const rlimit few{40, 40};
+                                 ::setrlimit(RLIMIT_NOFILE, &few);
+                             }});
+        QVERIFY(server.isRunning());
+        QByteArray text;
+        std::vector<std::unique_ptr<QTcpSocket>> crowd;
+        for (int i = 0; i < 60; ++i) {
+            crowd.push_back(std::make_unique<QTcpSocket>());
+            crowd.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        }
+        // The server takes what its descriptors allow; the rest waits in the backlog.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                text += server.readDiagnostics();
+                return text.count("새 연결") >= 25;
+            },
+            5000));
+        QTest::qWait(300);
+        // Some of the crowd leave with a reset before they were ever accepted.
+        for (auto& socket : crowd) {
+            const linger reset{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                         sizeof reset);
+            socket->abort();
+        }
+        LoopbackTerminal newcomer(server.port());
+        newcomer.send(kGetMainPos);
+        QVERIFY(newcomer.waitForFrames(1, 10000));
+        QTest::qWait(100);
+        text += server.readDiagnostics();
+        // One line when an episode starts, one when it ends. (Qt does not always report a failed
+        // accept: then it simply retries, and no episode is logged.)
+        bool failing = false;
+        for (const QByteArray& line : text.split('\n')) {
+            if (line.contains("연결 수락 실패")) {
+                QVERIFY2(!failing, text.constData());
+                failing = true;
+            }
+            if (line.contains("연결 수락 재개")) failing = false;
+        }
+        verifyDiagnosticLines(text);
+        QVERIFY(server.stop());
+    }
+
+    void incompleteMessagesWithinTheirBudgetAndTime() {
+        RelayProcess server(RelayProcess::Diagnostics::keep,
+                            {"incomplete_budget=300000,stall_timeout_ms=400", {}});
+        LoopbackTerminal small(server.port());
+        LoopbackTerminal large(server.port());
+        LoopbackTerminal idle(server.port());
+        small.sendRaw("{\"pad\":\"" + QByteArray(100000, 'a'));
+        QByteArray text;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (text += server.readDiagnostics()).count("새 연결") >= 4; }, 5000));
+        const QString peer = QString("127.0.0.1:%1").arg(large.socket().localPort());
+        large.sendRaw("{\"pad\":\"" + QByteArray(250000, 'b'));
+        QVERIFY(large.waitForDisconnect());
+        QVERIFY(small.connected());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (text += server.readDiagnostics()).contains("총량 초과"); }, 5000));
+        QVERIFY2(QString::fromUtf8(text).contains(
+                     QRegularExpression("미완성 메시지 총량 초과 \\(전체 \\d+ 바이트, 한도 300000 "
+                                        "바이트, 가장 큰 것 \\d+ 바이트\\) - 연결 종료: " +
+                                        QRegularExpression::escape(peer) + "\n")),
+                 text.constData());
+        // The half-sent message stalls and goes with its connection; an idle one stays.
+        QVERIFY(small.waitForDisconnect(3000));
+        QCOMPARE(idle.socket().state(), QAbstractSocket::ConnectedState);
+        idle.send(kGetMainPos);
+        QVERIFY(idle.waitForFrames(1));
+        // A refused duplicate and the cut-offs leave no toolkit warnings behind.
+        LoopbackTerminal first(server.port());
+        first.registerAs("order_tab", "T1");
+        QVERIFY(first.waitForFrames(1));
+        LoopbackTerminal duplicate(server.port());
+        duplicate.sendRaw(
+            "{\"cmd\":\"register_client\",\"from_product_code\":\"order_tab\",\"from_device_id\":"
+            "\"T1\"}"
+            "^EOM^" +
+            kGetMainPos + "^EOM^");
+        QVERIFY(duplicate.waitForDisconnect());
+        QTest::qWait(100);
+        text += server.readDiagnostics();
+        QVERIFY(text.contains("멈춤"));
+        verifyDiagnosticLines(text);
+        QVERIFY(server.stop());
+    }
+};
+
+QTEST_MAIN(HeadlessStrainTest)
+#include "tst_headless_strain.moc"

@@ -1,0 +1,155 @@
+#include <QtTest>
+#include <cstdio>
+#include <memory>
+
+#include "net/tcp_server.h"
+#include "support/loopback_terminal.h"
+
+using namespace orvo;
+using namespace orvo::test;
+
+namespace {
+
+QByteArray largeFrame(const QByteArray& head, int bytes) {
+    return head + ",\"pad\":\"" + QByteArray(bytes, 'x') + "\"}";
+}
+
+}  // namespace
+
+// The transport at its bounds, with the budgets lowered: output shared and counted as it is
+// queued, the connection holding most cut first, and one connection's burst handled in slices
+// while others are answered.
+class TcpServerBoundsTest : public QObject {
+    Q_OBJECT
+
+    std::FILE* logFile_ = nullptr;
+    std::unique_ptr<DiagnosticLog> log_;
+    std::unique_ptr<PClient> clients_;
+    std::unique_ptr<TcpServer> server_;
+
+    void start(ServerLimits limits) {
+        logFile_ = std::tmpfile();
+        log_ = std::make_unique<DiagnosticLog>(logFile_);
+        clients_ = std::make_unique<PClient>();
+        server_ = std::make_unique<TcpServer>(*log_, *clients_, 0, nullptr, limits);
+        QVERIFY(server_->startTCPServer());
+    }
+
+    quint16 port() const { return server_->serverPort(); }
+
+    QString logText() const {
+        std::fflush(logFile_);
+        std::rewind(logFile_);
+        QByteArray text;
+        char chunk[4096];
+        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, logFile_))
+            text.append(chunk, qsizetype(got));
+        return QString::fromUtf8(text);
+    }
+
+    bool waitForCount(std::string_view productCode, std::size_t count) {
+        return QTest::qWaitFor([&] { return clients_->getClientCount(productCode) == count; },
+                               5000);
+    }
+
+  private slots:
+    void cleanup() {
+        server_.reset();
+        clients_.reset();
+        log_.reset();
+        if (logFile_ != nullptr) std::fclose(logFile_);
+        logFile_ = nullptr;
+    }
+
+    void aFanOutIsQueuedOnceForAllReceivers() {
+        // Ten copies of the frame would be far over both bounds; one is within them.
+        constexpr int kFrameBytes = 12 << 20;
+        ServerLimits limits;
+        limits.output.maxPendingOutput = 16u << 20;
+        limits.output.unsentBudget = 24u << 20;
+        start(limits);
+        std::vector<std::unique_ptr<LoopbackTerminal>> tablets;
+        for (int i = 0; i < 10; ++i) {
+            tablets.push_back(std::make_unique<LoopbackTerminal>(port()));
+            tablets.back()->registerAs("order_tab", QString("T%1").arg(i));
+        }
+        QVERIFY(waitForCount("order_tab", 10));
+        for (auto& tablet : tablets) {
+            QVERIFY(tablet->waitForFrames(1));
+            tablet->socket().setReadBufferSize(1);  // stops reading for now
+        }
+        LoopbackTerminal sender(port());
+        const QByteArray frame =
+            largeFrame(R"({"cmd":"get_status","to_product_code":"order_tab")", kFrameBytes);
+        sender.send(frame);
+        std::size_t mostUnsent = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                mostUnsent = std::max(mostUnsent, server_->unsentOutputBytes());
+                return mostUnsent > 0 && sender.socket().bytesToWrite() == 0;
+            },
+            10000));
+        QTest::qWait(50);
+        mostUnsent = std::max(mostUnsent, server_->unsentOutputBytes());
+        QVERIFY2(mostUnsent <= kFrameBytes + 10 * (256 << 10) + 4096,
+                 qPrintable(QString::number(mostUnsent)));
+        for (auto& tablet : tablets) tablet->socket().setReadBufferSize(0);
+        for (auto& tablet : tablets) {
+            QVERIFY(tablet->waitForFrames(2, 20000));
+            QCOMPARE(tablet->rawFrames()[1].size(), frame.size());
+        }
+        QCOMPARE(clients_->getClientCount("order_tab"), std::size_t{10});
+        QCOMPARE(server_->unsentOutputBytes(), std::size_t{0});
+    }
+
+    void theConnectionHoldingMostIsCutAtTheBudget() {
+        ServerLimits limits;
+        limits.output.unsentBudget = 4u << 20;
+        start(limits);
+        LoopbackTerminal stalled(port());
+        stalled.socket().setReadBufferSize(1);
+        stalled.registerAs("order_number_display", "S1");
+        LoopbackTerminal reader(port());
+        reader.registerAs("order_number_display", "S2");
+        LoopbackTerminal sender(port());
+        QVERIFY(waitForCount("order_number_display", 2));
+        QObject::disconnect(&stalled.socket(), nullptr, nullptr, nullptr);
+        const QByteArray frame = largeFrame(R"({"cmd":"number_order")", 1 << 20);
+        int sent = 0;
+        for (; sent < 40 && clients_->getClientCount("order_number_display") == 2; ++sent) {
+            sender.send(frame);
+            QTest::qWait(10);
+        }
+        QVERIFY(waitForCount("order_number_display", 1));
+        QCOMPARE(clients_->find(clients_->all().begin()->second->connection)->deviceId, "S2");
+        const QString text = logText();
+        QVERIFY2(text.contains(QRegularExpression(
+                     "출력 대기 데이터 총량 초과 \\(전체 \\d+ 바이트, 한도 4194304 바이트, 이 연결 "
+                     "\\d+ 바이트\\) - 연결 종료: 127\\.0\\.0\\.1:\\d+ \\(order_number_display "
+                     "S1\\)\\n")),
+                 qPrintable(text.right(400)));
+        // The terminal that reads lost nothing.
+        QVERIFY(reader.waitForFrames(1 + sent, 20000));
+        QCOMPARE(reader.rawFrames().size(), 1 + sent);
+    }
+
+    void aBurstDoesNotHoldTheOthersUp() {
+        start({});
+        LoopbackTerminal burst(port());
+        LoopbackTerminal other(port());
+        constexpr int kBurst = 20000;
+        QByteArray many;
+        for (int i = 0; i < kBurst; ++i)
+            many += R"({"cmd":"get_main_pos"})"
+                    "^EOM^";
+        burst.sendRaw(many);
+        other.send(R"({"cmd":"get_main_pos","message_id":"other"})");
+        QVERIFY(other.waitForFrames(1));
+        // Answered between the burst's slices, long before the burst is through.
+        QVERIFY(burst.rawFrames().size() < kBurst);
+        QVERIFY(burst.waitForFrames(kBurst, 20000));
+    }
+};
+
+QTEST_MAIN(TcpServerBoundsTest)
+#include "tst_tcp_server_bounds.moc"
