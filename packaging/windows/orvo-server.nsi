@@ -2,7 +2,8 @@
 ; an uninstaller listed in Apps & features. The operator's settings (per-user preferences and
 ; the application support folder) are not touched by installing or uninstalling.
 ; makensis -DVERSION=1.0.0 -DBUILD_NUMBER=1 -DPACKAGE_DIR=... -DOUTFILE=... -DICON=... orvo-server.nsi
-Unicode true
+; A 64-bit installer, like the program it installs.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

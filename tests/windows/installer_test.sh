@@ -8,9 +8,15 @@
 set -uo pipefail
 installer=$1 terminal=$2
 wine_run=wine
-failures=0
+passes=0 failures=0
 check() {
-    if eval "$2"; then echo "PASS: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi
+    if eval "$2"; then
+        echo "PASS: $1"
+        passes=$((passes + 1))
+    else
+        echo "FAIL: $1"
+        failures=$((failures + 1))
+    fi
 }
 drive_c=$WINEPREFIX/drive_c
 install_dir="$drive_c/Program Files/Orvo Server"
@@ -46,6 +52,5 @@ check "uninstalled: program folder removed" '[[ ! -e "$install_dir" ]]'
 check "uninstalled: no longer listed" '! "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1'
 check "the operator's settings stay" '"$wine_run" reg query "$settings_key" /v device_id 2>/dev/null | grep -q W0000installertest000'
 
-passed=$(( 7 - failures ))
-echo "$passed passed, $failures failed"
+echo "$passes passed, $failures failed"
 exit $(( failures > 0 ))
