@@ -28,6 +28,8 @@ std::unique_ptr<LoopbackTerminal> registered(test::ConsoleFixture& console, cons
                                              const QString& deviceId) {
     auto terminal = std::make_unique<LoopbackTerminal>(console.port());
     terminal->registerAs(code, deviceId);
+    // Acknowledged before the next one registers, so that tiles come in this order.
+    terminal->waitForFrames(1);
     return terminal;
 }
 

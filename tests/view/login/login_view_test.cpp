@@ -387,6 +387,11 @@ class LoginViewTest : public QObject {
     }
 
     void tlsCertificateIsCheckedByThePlatformRules() {
+#ifdef _WIN32
+        QSKIP(
+            "the test certificate is made with the openssl program and trusted through "
+            "OpenSSL's certificate file; Windows has neither (Schannel trusts its own store)");
+#endif
         const TestCertificate certificate = makeTestCertificate(dir_->path());
         QVERIFY2(certificate.error.isEmpty(), qPrintable(certificate.error));
         FakeAccountService secure(&certificate.serverConfiguration);
@@ -427,7 +432,9 @@ class LoginViewTest : public QObject {
     }
 
   private:
-    QString preferencesFile() const { return dir_->filePath(QStringLiteral("preferences.ini")); }
+    QString preferencesFile() const {
+        return dir_->filePath(QStringLiteral("preferences.ini"));
+    }
 
     QByteArray readPreferencesFile() const {
         QFile file(preferencesFile());
