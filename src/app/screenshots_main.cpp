@@ -1,12 +1,17 @@
 // Renders every screen of the console offscreen to PNG files, with a few terminals registered
 // over loopback so that the screens show live content:
 //     QT_QPA_PLATFORM=offscreen orvo-screenshots <output folder>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/my_app.h"
@@ -159,12 +165,33 @@ int main(int argc, char* argv[]) {
 
     // Signed out while the relay serves: every way out asks first.
     QTimer::singleShot(300, [&] {
+#ifdef _WIN32
+        // The native box: a picture of the screen while it is open, then "No".
+        const QString path = folder.filePath(QStringLiteral("exit_question.png"));
+        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+        std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+        ok &= saved;
+        HWND box = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM found) -> BOOL {
+                wchar_t className[16] = {};
+                GetClassNameW(window, className, 16);
+                if (std::wstring_view(className) != L"#32770") return TRUE;
+                *reinterpret_cast<HWND*>(found) = window;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (box != nullptr) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+        ok &= box != nullptr;
+#else
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             ok &= save(*box, folder, QStringLiteral("exit_question.png"));
             box->button(QMessageBox::No)->click();
         } else {
             ok = false;
         }
+#endif
     });
     frame.programExit().requestExit();
 
