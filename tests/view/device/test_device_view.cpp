@@ -112,8 +112,8 @@ class TestDeviceView : public QObject {
         DevicePanel* panel = openPanel(console, *view, 1);
         QVERIFY(panel != nullptr);
         QVERIFY(view->panelOpen());
-        // The panel takes the right 30 % of the window over its full height.
-        QCOMPARE(panel->geometry(), QRect(896, 0, 384, 800));
+        // Once slid in, the panel takes the right 30 % of the window over its full height.
+        QTRY_COMPARE(panel->geometry(), QRect(896, 0, 384, 800));
 
         QVERIFY(test::clickText(panel, QStringLiteral("재실행")));
         QVERIFY(test::clickText(panel, QStringLiteral("재실행")));
