@@ -128,6 +128,8 @@ class TestConsoleFrame : public QObject {
         auto* runPause = console.top<MyHomePage>()->findChild<QToolButton*>("runPause");
         QCOMPARE(app.tray().iconPath(), QStringLiteral("assets/images/orvo_tray_icon.ico"));
         QVERIFY(!app.tray().icon().icon().isNull());
+        // Once the home screen exists the icon is in the tray (on Windows: Shell_NotifyIcon).
+        QVERIFY(app.tray().icon().isVisible());
         runPause->click();
         QCOMPARE(app.tray().iconPath(),
                  QStringLiteral("assets/images/orvo_tray_icon_original.ico"));
