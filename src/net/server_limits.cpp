@@ -24,6 +24,10 @@ ServerLimits serverLimitsFromEnvironment() {
         if (name == "work_per_slice") limits.relay.workPerSlice = value;
         if (name == "max_pending_output") limits.output.maxPendingOutput = value;
         if (name == "unsent_budget") limits.output.unsentBudget = value;
+        if (name == "read_pause_output") limits.output.readPauseOutput = value;
+        if (name == "output_per_slice") limits.relay.outputPerSlice = value;
+        if (name == "closing_deadline_ms")
+            limits.output.closingDeadline = std::chrono::milliseconds(value);
     }
     return limits;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 #include "server/relay_limits.h"
@@ -14,6 +15,12 @@ struct OutputLimits {
     // Unsent output of all connections together (a shared frame counted once); beyond it the
     // connection with the most unsent output is cut first.
     std::size_t unsentBudget = 512u << 20;
+    // A connection whose own unsent output reaches this is not read or handled further until
+    // its peer has taken enough.
+    std::size_t readPauseOutput = 1u << 20;
+    // A connection that closes sends what is queued and waits for its peer's end at most this
+    // long.
+    std::chrono::milliseconds closingDeadline = std::chrono::seconds(5);
 };
 
 struct ServerLimits {

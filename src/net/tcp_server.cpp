@@ -1,31 +1,19 @@
 #include "net/tcp_server.h"
 
-#include <QTcpSocket>
 #include <algorithm>
 #include <utility>
-
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <sys/socket.h>
-#endif
-
-#include "net/socket_send.h"
 
 namespace orvo {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-// What a socket may hold of received bytes before the relay takes them: a terminal that sends
-// faster than it is served waits in its own TCP window, not in the server's memory.
-constexpr qint64 kReadBufferSize = 4 * kReadChunk;
-// The most output a socket is given at once when it does not take all at the moment; the rest
-// waits, shared where it can be, in the connection's queue.
-constexpr std::size_t kSocketPiece = 256 * 1024;
-
-std::string bytesText(std::size_t bytes) {
-    return std::to_string(bytes) + " 바이트";
-}
+// Reads per wake-up of one connection; the socket wakes the loop again while input remains, so
+// that a fast sender cannot keep the others waiting.
+constexpr int kReadsPerTurn = 4;
+// Output queued during an event is offered to the socket at once beyond this, so that no event
+// gathers more than this for a connection before the peer has been given a chance to take it.
+constexpr std::size_t kFlushAtOnceFrom = 256 * 1024;
+constexpr int kDeadlineCheckMs = 100;
 
 }  // namespace
 
@@ -35,16 +23,12 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
       log_(log),
       clients_(clients),
       limits_(limits),
+      budget_(limits.output),
       relay_(*this, clients, limits.relay),
       port_(port),
+      listener_(log, [this](AcceptedSocket&& accepted) { adopt(std::move(accepted)); }),
+      slices_([this](ConnectionId id) { serveSlice(id); }),
       readBuffer_(kReadChunk) {
-    // Thousands of terminals may connect at once, as after a power cut in the store.
-    listener_.setListenBacklogSize(SOMAXCONN);
-    connect(&listener_, &QTcpServer::newConnection, this, &TcpServer::acceptPending);
-    connect(&listener_, &QTcpServer::acceptError, this,
-            [this](QAbstractSocket::SocketError) { acceptFailed(); });
-    acceptRetryTimer_.setSingleShot(true);
-    connect(&acceptRetryTimer_, &QTimer::timeout, this, [this] { listener_.resumeAccepting(); });
     heartbeatTimer_.setInterval(kHeartbeatPeriodMs);
     connect(&heartbeatTimer_, &QTimer::timeout, this, [this] {
         relay_.heartbeat();
@@ -57,24 +41,24 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
         relay_.dropStalledMessages(RelayServer::Clock::now());
         finishEvent();
     });
+    deadlineTimer_.setInterval(kDeadlineCheckMs);
+    connect(&deadlineTimer_, &QTimer::timeout, this, &TcpServer::closeOverdue);
 }
 
 TcpServer::~TcpServer() {
-    for (const auto& [id, connection] : connections_) {
-        connection.socket->disconnect(this);
-        connection.socket->abort();
-        delete connection.socket;
-    }
-    // The queues go before the memory they are counted in.
+    listener_.close();
+    // The connections go before the memory their queues are counted in.
     connections_.clear();
     log_.flush();
 }
 
 bool TcpServer::startTCPServer() {
-    if (listener_.isListening()) return true;
-    if (!listener_.listen(QHostAddress::AnyIPv4, port_)) {
-        lastError_ =
-            QStringLiteral("포트 %1에 연결할 수 없음: %2").arg(port_).arg(listener_.errorString());
+    if (listener_.isOpen()) return true;
+    std::string error;
+    if (!listener_.open(port_, error)) {
+        lastError_ = QStringLiteral("포트 %1에 연결할 수 없음: %2")
+                         .arg(port_)
+                         .arg(QString::fromStdString(error));
         log_.write("처리되지 않은 오류: " + lastError_.toStdString());
         log_.flush();
         return false;
@@ -88,8 +72,6 @@ bool TcpServer::startTCPServer() {
 
 void TcpServer::stopTCPServer() {
     listener_.close();
-    acceptRetryTimer_.stop();
-    acceptRetryMs_ = 0;
     relay_.serverStopped();
     finishEvent();
 }
@@ -112,282 +94,293 @@ void TcpServer::sendRestartApp(ConnectionId connection, const Client& client) {
     finishEvent();
 }
 
-std::size_t TcpServer::unsentOutputBytes() const {
-    return output_.bytes() + queuedMemory_.bytes() + heldBySockets_;
-}
-
 std::size_t TcpServer::unsentOutputBytes(ConnectionId connection) const {
-    const Connection* found = connectionOf(connection);
-    if (found == nullptr) return 0;
-    return output_.bytesOf(connection) + found->queued.bytes() +
-           static_cast<std::size_t>(found->socket->bytesToWrite());
+    const Connection* found = find(connection);
+    return found == nullptr ? 0 : found->unsentBytes();
 }
 
-void TcpServer::acceptPending() {
-    while (QTcpSocket* socket = listener_.nextPendingConnection()) {
-        if (std::exchange(acceptRetryMs_, 0) != 0) log_.write("연결 수락 재개");
-        // A connection reset before it was accepted has no peer left to serve.
-        if (socket->peerAddress().isNull()) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+void TcpServer::adopt(AcceptedSocket&& accepted) {
+    const ConnectionId id = nextConnection_++;
+    ConnectionEvents& events = *this;
+    auto [at, added] = connections_.try_emplace(
+        id, std::make_unique<Connection>(id, accepted.handle, outputMemory_, events));
+    relay_.connectionOpened(id, accepted.peerAddress, accepted.peerPort);
+    finishEvent();
+    // Bytes may have arrived with the connection.
+    readFrom(*at->second);
+}
+
+void TcpServer::readable(ConnectionId id) {
+    Connection* connection = find(id);
+    if (connection == nullptr) return;
+    if (connection->isOpen()) readFrom(*connection);
+    if (connection->phase() == Connection::Phase::lingering) readAndDrop(*connection);
+}
+
+void TcpServer::readFrom(Connection& connection) {
+    const ConnectionId id = connection.id();
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+        if (!connection.isOpen()) return;
+        // Messages left from the last slice go first; the scheduler reads on after them.
+        if (relay_.hasUnhandledMessages(id)) {
+            connection.watchInput(false);
+            slices_.add(id);
+            return;
         }
-        const ConnectionId connection = nextConnection_++;
-        connections_.try_emplace(connection, socket, queuedMemory_);
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        socket->setReadBufferSize(kReadBufferSize);
-        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { readFrom(connection); });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, connection](qint64 written) {
-            heldBySockets_ -= std::min(heldBySockets_, static_cast<std::size_t>(written));
-            const QTcpSocket* writer = socketOf(connection);
-            if (writer != nullptr && writer->bytesToWrite() == 0) pump(connection);
-        });
-        connect(socket, &QTcpSocket::errorOccurred, this,
-                [this, connection](QAbstractSocket::SocketError error) {
-                    // The peer's close is the end of the stream, not an error.
-                    if (error == QAbstractSocket::RemoteHostClosedError) return;
-                    relay_.connectionError(connection);
-                    finishEvent();
-                });
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, connection] { endConnection(connection); });
-        const QHostAddress peer = socket->peerAddress();
-        bool isIpv4 = false;
-        const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
-        const QString address = isIpv4 ? QHostAddress(ipv4).toString() : peer.toString();
-        relay_.connectionOpened(connection, address.toStdString(), socket->peerPort());
-        finishEvent();
-        // Bytes may have arrived with the connection.
-        if (socket->bytesAvailable() > 0) readFrom(connection);
+        // Its peer does not take its replies: TCP holds the terminal back until it does.
+        if (budget_.holdsBackInput(connection.unsentBytes())) {
+            connection.watchInput(false);
+            return;
+        }
+        const SocketResult got = connection.receive(readBuffer_.data(), readBuffer_.size());
+        switch (got.outcome) {
+            case SocketOutcome::done:
+                relay_.bytesReceived(id, std::string_view(readBuffer_.data(), got.bytes));
+                finishEvent();
+                continue;
+            case SocketOutcome::wouldBlock:
+                connection.watchInput(true);
+                return;
+            case SocketOutcome::failed:
+                relay_.connectionError(id);
+                finishEvent();
+                peerEnded(connection);
+                return;
+            default:
+                peerEnded(connection);
+                return;
+        }
     }
-    log_.flush();
+    connection.watchInput(true);
 }
 
-void TcpServer::acceptFailed() {
-    // The listener pauses itself; it resumes after the back-off, and again after a longer one
-    // while the error lasts. One line tells the start of the trouble, one its end.
-    listener_.pauseAccepting();
-    if (acceptRetryMs_ == 0) {
-        acceptRetryMs_ = kFirstAcceptRetryMs;
-        log_.write("처리되지 않은 오류: 연결 수락 실패 - " + listener_.errorString().toStdString() +
-                   " (" + std::to_string(acceptRetryMs_) + "ms 후 다시 시도, 회복될 때까지 반복)");
-        log_.flush();
-    } else {
-        acceptRetryMs_ = std::min(acceptRetryMs_ * 2, kLastAcceptRetryMs);
-    }
-    acceptRetryTimer_.start(acceptRetryMs_);
-}
-
-void TcpServer::readFrom(ConnectionId connection) {
-    // Messages left from the last slice go first; the continuation reads on after them.
-    if (relay_.hasUnhandledMessages(connection)) return;
-    // What the socket holds is bounded by its read buffer, so one pass is bounded too.
-    while (QTcpSocket* socket = socketOf(connection)) {
-        if (!socket->isOpen()) break;  // cut off or refused during this pass
-        const qint64 got =
-            socket->read(readBuffer_.data(), static_cast<qint64>(readBuffer_.size()));
-        if (got <= 0) break;
-        relay_.bytesReceived(connection,
-                             std::string_view(readBuffer_.data(), static_cast<std::size_t>(got)));
-        finishEvent();
-        if (relay_.hasUnhandledMessages(connection)) {
-            scheduleMore(connection);
+void TcpServer::readAndDrop(Connection& connection) {
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+        const SocketResult got = connection.receive(readBuffer_.data(), readBuffer_.size());
+        if (got.outcome == SocketOutcome::wouldBlock) return;
+        if (got.outcome != SocketOutcome::done) {
+            connection.stop(Connection::Close::gracefully);
+            retire(connection);
             return;
         }
     }
 }
 
-void TcpServer::scheduleMore(ConnectionId connection) {
-    busy_.push_back(connection);
-    if (std::exchange(continueScheduled_, true)) return;
-    // Posted, so that the other sockets, the timers and the console are served first.
-    QMetaObject::invokeMethod(
-        this, [this] { continueBusyConnections(); }, Qt::QueuedConnection);
-}
-
-void TcpServer::continueBusyConnections() {
-    continueScheduled_ = false;
-    for (std::size_t turns = busy_.size(); turns > 0; --turns) {
-        const ConnectionId connection = busy_.front();
-        busy_.pop_front();
-        if (socketOf(connection) == nullptr) continue;
-        relay_.handleMoreMessages(connection);
-        finishEvent();
-        if (relay_.hasUnhandledMessages(connection)) {
-            scheduleMore(connection);
-        } else {
-            readFrom(connection);
-        }
-    }
-}
-
-void TcpServer::endConnection(ConnectionId connection) {
-    const auto found = connections_.find(connection);
-    if (found == connections_.end()) return;
-    QTcpSocket* socket = found->second.socket;
-    connections_.erase(found);
-    socket->disconnect(this);
-    forgetSocketOutput(socket);
-    socket->abort();
-    socket->deleteLater();
-    output_.drop(connection);
-    relay_.connectionEnded(connection);
+void TcpServer::serveSlice(ConnectionId id) {
+    Connection* connection = find(id);
+    if (connection == nullptr || !connection->handlesInput()) return;
+    // Held back until its peer takes its output; writable() brings it back.
+    if (budget_.holdsBackInput(connection->unsentBytes())) return;
+    relay_.handleMoreMessages(id);
     finishEvent();
+    if (!connection->handlesInput()) return;
+    if (relay_.hasUnhandledMessages(id)) {
+        slices_.add(id);
+    } else if (connection->isOpen()) {
+        readFrom(*connection);
+    } else {
+        reportEnd(*connection);
+    }
 }
 
-void TcpServer::scheduleEnd(ConnectionId connection) {
-    // The relay is never re-entered from one of its own actions: the end is an event of its own.
-    QMetaObject::invokeMethod(
-        this, [this, connection] { endConnection(connection); }, Qt::QueuedConnection);
-}
-
-TcpServer::Connection* TcpServer::connectionOf(ConnectionId connection) {
-    const auto found = connections_.find(connection);
-    return found == connections_.end() ? nullptr : &found->second;
-}
-
-const TcpServer::Connection* TcpServer::connectionOf(ConnectionId connection) const {
-    const auto found = connections_.find(connection);
-    return found == connections_.end() ? nullptr : &found->second;
-}
-
-QTcpSocket* TcpServer::socketOf(ConnectionId connection) const {
-    const Connection* found = connectionOf(connection);
-    return found == nullptr ? nullptr : found->socket;
-}
-
-void TcpServer::write(ConnectionId connection, std::string_view bytes) {
-    const Connection* target = connectionOf(connection);
-    if (target == nullptr || target->socket->state() != QAbstractSocket::ConnectedState) return;
-    const std::size_t waiting = output_.add(connection, bytes) + target->queued.bytes() +
-                                static_cast<std::size_t>(target->socket->bytesToWrite());
-    if (waiting > limits_.output.maxPendingOutput) {
-        cutOff(connection,
-               "출력 대기 데이터가 너무 많음 (수신하지 않는 단말, " + bytesText(waiting) + ")");
+void TcpServer::peerEnded(Connection& connection) {
+    if (!connection.handlesInput()) {
+        // Its output could not leave, or it closed while the server closed it.
+        connection.stop(Connection::Close::gracefully);
+        retire(connection);
         return;
     }
-    if (unsentOutputBytes() > limits_.output.unsentBudget) keepOutputWithinBudget();
+    connection.endInput();
+    connection.watchInput(false);
+    if (relay_.hasUnhandledMessages(connection.id())) {
+        slices_.add(connection.id());
+    } else {
+        reportEnd(connection);
+    }
 }
 
-void TcpServer::writeShared(ConnectionId connection, const SharedBytes& bytes) {
-    Connection* target = connectionOf(connection);
-    if (target == nullptr || target->socket->state() != QAbstractSocket::ConnectedState) return;
-    // What this event wrote before the frame goes before it.
-    target->queued.pushCopy(output_.take(connection));
-    target->queued.push(bytes);
-    toPump_.push_back(connection);
-    const std::size_t waiting =
-        target->queued.bytes() + static_cast<std::size_t>(target->socket->bytesToWrite());
-    if (waiting > limits_.output.maxPendingOutput) {
-        cutOff(connection,
-               "출력 대기 데이터가 너무 많음 (수신하지 않는 단말, " + bytesText(waiting) + ")");
+void TcpServer::reportEnd(Connection& connection) {
+    // Every message it sent has been handled: the terminal is gone for the relay, and what was
+    // written to it still leaves, within the deadline.
+    relay_.connectionEnded(connection.id());
+    connection.markEndReported();
+    finishEvent();
+    if (connection.handlesInput()) startClosing(connection);
+}
+
+void TcpServer::startClosing(Connection& connection) {
+    connection.startClosing(Connection::Clock::now() + limits_.output.closingDeadline);
+    closing_.insert(connection.id());
+    if (!deadlineTimer_.isActive()) deadlineTimer_.start();
+    flush(connection);
+}
+
+void TcpServer::flush(Connection& connection) {
+    const SocketResult result = connection.flush();
+    if (result.outcome == SocketOutcome::endOfStream || result.outcome == SocketOutcome::failed) {
+        // The peer is gone. Its end is handled as an event of its own: this may run inside one of
+        // the relay's actions.
+        const ConnectionId id = connection.id();
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (Connection* gone = find(id)) peerEnded(*gone);
+            },
+            Qt::QueuedConnection);
         return;
     }
-    if (unsentOutputBytes() > limits_.output.unsentBudget) keepOutputWithinBudget();
+    if (result.outcome != SocketOutcome::done || connection.phase() != Connection::Phase::closing)
+        return;
+    if (connection.endReported()) {
+        connection.stop(Connection::Close::gracefully);
+        retire(connection);
+    } else {
+        connection.startLingering();
+    }
+}
+
+void TcpServer::writable(ConnectionId id) {
+    Connection* connection = find(id);
+    if (connection == nullptr) return;
+    flush(*connection);
+    if (!connection->handlesInput() || budget_.holdsBackInput(connection->unsentBytes())) return;
+    // Input held back for this output may go on now. Reading again also finds an end of stream
+    // that arrived meanwhile, whether or not the socket reports it once more.
+    if (relay_.hasUnhandledMessages(id)) {
+        slices_.add(id);
+    } else if (connection->isOpen()) {
+        readFrom(*connection);
+    }
+}
+
+void TcpServer::afterQueued(Connection& connection) {
+    if (!connection.awaitsFlush()) {
+        connection.setAwaitsFlush(true);
+        toFlush_.push_back(connection.id());
+    }
+    if (connection.unsentBytes() < kFlushAtOnceFrom) return;
+    flush(connection);
+    if (const auto reason = budget_.connectionOverLimit(connection.unsentBytes())) {
+        cutOff(connection, *reason);
+        return;
+    }
+    if (budget_.overallOverBudget(outputMemory_.bytes())) keepOutputWithinBudget();
 }
 
 void TcpServer::keepOutputWithinBudget() {
-    while (unsentOutputBytes() > limits_.output.unsentBudget) {
-        ConnectionId largest = 0;
-        std::size_t largestBytes = 0;
+    for (const ConnectionId id : toFlush_) {
+        if (Connection* waiting = find(id)) flush(*waiting);
+    }
+    while (budget_.overallOverBudget(outputMemory_.bytes())) {
+        Connection* largest = nullptr;
         for (const auto& [id, connection] : connections_) {
-            if (connection.socket->state() != QAbstractSocket::ConnectedState) continue;
-            const std::size_t bytes = unsentOutputBytes(id);
-            if (bytes > largestBytes) {
-                largest = id;
-                largestBytes = bytes;
-            }
+            if (largest == nullptr || connection->unsentBytes() > largest->unsentBytes())
+                largest = connection.get();
         }
-        if (largestBytes == 0) return;
-        cutOff(largest, "출력 대기 데이터 총량 초과 (전체 " + bytesText(unsentOutputBytes()) +
-                            ", 한도 " + bytesText(limits_.output.unsentBudget) + ", 이 연결 " +
-                            bytesText(largestBytes) + ")");
+        if (largest == nullptr || largest->unsentBytes() == 0) return;
+        cutOff(*largest,
+               budget_.overallOverBudgetReason(outputMemory_.bytes(), largest->unsentBytes()));
     }
 }
 
-void TcpServer::cutOff(ConnectionId connection, std::string_view reason) {
+void TcpServer::cutOff(Connection& connection, std::string_view reason) {
     std::string line(reason);
-    line.append(" - 연결 종료: ").append(relay_.describeTerminal(connection));
+    line.append(" - 연결 종료: ").append(relay_.describeTerminal(connection.id()));
     log_.write(line);
-    destroy(connection);
+    // Nothing more of the connection is handled, also in the slice that may be running.
+    relay_.stopHandling(connection.id());
+    connection.stop(Connection::Close::withReset);
+    retire(connection);
+}
+
+void TcpServer::retire(Connection& connection) {
+    closing_.erase(connection.id());
+    retired_.push_back(connection.id());
+    if (std::exchange(destroyPosted_, true)) return;
+    QMetaObject::invokeMethod(this, &TcpServer::destroyRetired, Qt::QueuedConnection);
+}
+
+void TcpServer::destroyRetired() {
+    destroyPosted_ = false;
+    for (const ConnectionId id : std::exchange(retired_, {})) {
+        const auto found = connections_.find(id);
+        if (found == connections_.end()) continue;
+        const std::unique_ptr<Connection> connection = std::move(found->second);
+        connections_.erase(found);
+        if (!connection->endReported()) {
+            relay_.connectionEnded(id);
+            finishEvent();
+        }
+    }
+}
+
+void TcpServer::closeOverdue() {
+    const auto now = Connection::Clock::now();
+    std::vector<Connection*> overdue;
+    for (const ConnectionId id : closing_) {
+        Connection* connection = find(id);
+        if (connection != nullptr && connection->deadline() <= now) overdue.push_back(connection);
+    }
+    for (Connection* connection : overdue) {
+        // A peer that does not take the last frames loses them; one that only never ended its
+        // stream has had them all.
+        connection->stop(connection->phase() == Connection::Phase::lingering
+                             ? Connection::Close::gracefully
+                             : Connection::Close::withReset);
+        retire(*connection);
+    }
+    if (closing_.empty()) deadlineTimer_.stop();
 }
 
 void TcpServer::finishEvent() {
-    output_.flush(
-        [this](ConnectionId connection, std::string_view bytes) { send(connection, bytes); });
-    for (std::size_t i = 0; i < toPump_.size(); ++i) pump(toPump_[i]);
-    toPump_.clear();
+    // A flush may add to the list (a peer that is gone), so it is walked by index.
+    for (std::size_t at = 0; at < toFlush_.size(); ++at) {
+        Connection* connection = find(toFlush_[at]);
+        if (connection == nullptr) continue;
+        connection->setAwaitsFlush(false);
+        flush(*connection);
+        if (const auto reason = budget_.connectionOverLimit(connection->unsentBytes()))
+            cutOff(*connection, *reason);
+    }
+    toFlush_.clear();
     log_.flush();
 }
 
-void TcpServer::send(ConnectionId connection, std::string_view bytes) {
-    Connection* target = connectionOf(connection);
-    if (bytes.empty() || target == nullptr ||
-        target->socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    if (target->queued.empty() && target->socket->bytesToWrite() == 0) {
-        // With nothing waiting, the bytes go out now, saving a pass of the loop; only what the
-        // socket does not take is queued.
-        const qint64 sent = sendNow(target->socket->socketDescriptor(), bytes);
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-        if (bytes.empty()) return;
-    }
-    target->queued.pushCopy(bytes);
-    pump(connection);
+Connection* TcpServer::find(ConnectionId id) {
+    const auto found = connections_.find(id);
+    return found == connections_.end() ? nullptr : found->second.get();
 }
 
-void TcpServer::pump(ConnectionId connection) {
-    Connection* target = connectionOf(connection);
-    if (target == nullptr) return;
-    QTcpSocket* socket = target->socket;
-    if (socket->state() != QAbstractSocket::ConnectedState) return;
-    while (!target->queued.empty() && socket->bytesToWrite() == 0) {
-        const std::string_view next = target->queued.front();
-        const auto sent = static_cast<std::size_t>(sendNow(socket->socketDescriptor(), next));
-        if (sent == next.size()) {
-            target->queued.consume(sent);
-            continue;
-        }
-        // The socket is full: it gets a piece of the rest and tells when it has written it.
-        const std::size_t piece = std::min(next.size() - sent, kSocketPiece);
-        socket->write(next.data() + sent, static_cast<qint64>(piece));
-        heldBySockets_ += piece;
-        target->queued.consume(sent + piece);
-    }
-    if (target->closing && target->queued.empty()) shutDownWhenSent(connection);
+const Connection* TcpServer::find(ConnectionId id) const {
+    const auto found = connections_.find(id);
+    return found == connections_.end() ? nullptr : found->second.get();
 }
 
-void TcpServer::close(ConnectionId connection) {
-    Connection* target = connectionOf(connection);
-    if (target == nullptr) return;
-    // What this event wrote to the connection goes first.
-    send(connection, output_.take(connection));
-    target->closing = true;
-    if (target->queued.empty()) shutDownWhenSent(connection);
+void TcpServer::write(ConnectionId id, std::string_view bytes) {
+    Connection* connection = find(id);
+    if (connection == nullptr || !connection->takesOutput()) return;
+    connection->queue(bytes);
+    afterQueued(*connection);
 }
 
-void TcpServer::shutDownWhenSent(ConnectionId connection) {
-    QTcpSocket* socket = socketOf(connection);
-    if (socket == nullptr) return;
-    // Shuts the sending side down after what the socket holds; the end arrives as a signal.
-    const QSignalBlocker blocker(socket);
-    socket->disconnectFromHost();
-    if (socket->state() == QAbstractSocket::UnconnectedState) scheduleEnd(connection);
+void TcpServer::writeShared(ConnectionId id, const SharedBytes& bytes) {
+    Connection* connection = find(id);
+    if (connection == nullptr || !connection->takesOutput()) return;
+    connection->queueShared(bytes);
+    afterQueued(*connection);
 }
 
-void TcpServer::destroy(ConnectionId connection) {
-    output_.drop(connection);
-    if (Connection* target = connectionOf(connection)) {
-        target->queued.clear();
-        const QSignalBlocker blocker(target->socket);
-        forgetSocketOutput(target->socket);
-        target->socket->abort();
-        scheduleEnd(connection);
-    }
+void TcpServer::close(ConnectionId id) {
+    Connection* connection = find(id);
+    if (connection == nullptr || !connection->handlesInput()) return;
+    startClosing(*connection);
 }
 
-void TcpServer::forgetSocketOutput(QTcpSocket* socket) {
-    heldBySockets_ -= std::min(heldBySockets_, static_cast<std::size_t>(socket->bytesToWrite()));
+void TcpServer::destroy(ConnectionId id) {
+    Connection* connection = find(id);
+    if (connection == nullptr || connection->phase() == Connection::Phase::ended) return;
+    connection->stop(Connection::Close::withReset);
+    retire(*connection);
 }
 
 void TcpServer::log(std::string_view line) {

@@ -1,44 +1,40 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
 #include <QString>
-#include <QTcpServer>
 #include <QTimer>
-#include <deque>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "net/connection.h"
 #include "net/diagnostic_log.h"
-#include "net/output_batch.h"
+#include "net/listener.h"
+#include "net/output_budget.h"
 #include "net/output_queue.h"
 #include "net/server_limits.h"
+#include "net/slice_scheduler.h"
 #include "server/client_registry.h"
 #include "server/relay_server.h"
-
-class QTcpSocket;
 
 namespace orvo {
 
 inline constexpr quint16 kDefaultPort = 62345;
 
-// The relay's TCP side: the listener on every IPv4 address, one socket per terminal and the
+// The relay's TCP side: the listener on every IPv4 address, one Connection per terminal and the
 // heartbeat timer. It turns socket events into relay events and relay actions into socket
 // calls, and holds no protocol knowledge. Lives as long as the program.
 //
-// Output that a socket does not take at once waits in the connection's OutputQueue, where a
-// frame for many receivers is kept once; the socket itself is given at most a small piece of
-// it at a time. The bounds of ServerLimits are checked as output is queued.
-class TcpServer : public QObject, private RelayActions {
+// The output of one event is queued per connection and offered to the sockets when the event
+// ends (or at once where it grows large), so that what one read makes a receiver get leaves in
+// one write. A connection's input is read and handled only while its own unsent output is
+// under the low bound of OutputLimits; the other bounds cut a connection off.
+class TcpServer : public QObject, private RelayActions, private ConnectionEvents {
     Q_OBJECT
 
   public:
     static constexpr int kHeartbeatPeriodMs = 10'000;
-    // An accept error (such as running out of descriptors) pauses accepting for a back-off that
-    // grows from the first to the last value while the error lasts.
-    static constexpr int kFirstAcceptRetryMs = 100;
-    static constexpr int kLastAcceptRetryMs = 2000;
 
     TcpServer(DiagnosticLog& log, PClient& clients, quint16 port = kDefaultPort,
               QObject* parent = nullptr, ServerLimits limits = {});
@@ -61,9 +57,9 @@ class TcpServer : public QObject, private RelayActions {
     const PClient& clients() const { return clients_; }
     QString lastError() const { return lastError_; }
     // The port actually bound (useful when started on port 0).
-    quint16 serverPort() const { return listener_.serverPort(); }
-    // Output not yet taken by the sockets, a frame shared by several connections counted once.
-    std::size_t unsentOutputBytes() const;
+    quint16 serverPort() const { return listener_.port(); }
+    // Output that the peers have not taken, a frame shared by several connections counted once.
+    std::size_t unsentOutputBytes() const { return outputMemory_.bytes(); }
     // The same for one connection, what it shares counted in full.
     std::size_t unsentOutputBytes(ConnectionId connection) const;
 
@@ -72,37 +68,32 @@ class TcpServer : public QObject, private RelayActions {
     void serverStateChanged();
 
   private:
-    struct Connection {
-        Connection(QTcpSocket* socket, OutputMemory& memory) : socket(socket), queued(memory) {}
-
-        QTcpSocket* socket;
-        OutputQueue queued;
-        bool closing = false;  // its sending side shuts down once the queued output is sent
-    };
-
-    void acceptPending();
-    void acceptFailed();
-    void readFrom(ConnectionId connection);
-    // Gives every connection with messages left from its last slice one more slice.
-    void continueBusyConnections();
-    void scheduleMore(ConnectionId connection);
-    void endConnection(ConnectionId connection);
-    // The end of every relay event: its output leaves, one write per connection, then its
-    // diagnostic lines.
-    void finishEvent();
-    void send(ConnectionId connection, std::string_view bytes);
-    // Hands queued output to the socket as far as it takes it.
-    void pump(ConnectionId connection);
-    // Cuts connections while the output of all of them is over the budget, largest first.
+    void adopt(AcceptedSocket&& accepted);
+    // Reads and hands over what the connection sent, while its turn and bounds allow.
+    void readFrom(Connection& connection);
+    void readAndDrop(Connection& connection);
+    void serveSlice(ConnectionId id);
+    // The peer ended its stream or can no longer be reached: what it sent is still handled.
+    void peerEnded(Connection& connection);
+    void reportEnd(Connection& connection);
+    void startClosing(Connection& connection);
+    void flush(Connection& connection);
+    void afterQueued(Connection& connection);
     void keepOutputWithinBudget();
-    void cutOff(ConnectionId connection, std::string_view reason);
-    void shutDownWhenSent(ConnectionId connection);
-    // Forgets what the socket holds unwritten, before the socket is aborted.
-    void forgetSocketOutput(QTcpSocket* socket);
-    void scheduleEnd(ConnectionId connection);
-    Connection* connectionOf(ConnectionId connection);
-    const Connection* connectionOf(ConnectionId connection) const;
-    QTcpSocket* socketOf(ConnectionId connection) const;
+    void cutOff(Connection& connection, std::string_view reason);
+    // Stops the connection at once; it leaves the table, and the relay hears of its end, as an
+    // event of its own.
+    void retire(Connection& connection);
+    void destroyRetired();
+    void closeOverdue();
+    // The end of every relay event: its output is offered to the sockets, then its lines leave.
+    void finishEvent();
+    Connection* find(ConnectionId id);
+    const Connection* find(ConnectionId id) const;
+
+    // ConnectionEvents
+    void readable(ConnectionId id) override;
+    void writable(ConnectionId id) override;
 
     // RelayActions
     void write(ConnectionId connection, std::string_view bytes) override;
@@ -115,22 +106,22 @@ class TcpServer : public QObject, private RelayActions {
     DiagnosticLog& log_;
     PClient& clients_;
     ServerLimits limits_;
+    OutputBudget budget_;
     RelayServer relay_;
     quint16 port_;
-    QTcpServer listener_;
+    Listener listener_;
+    SliceScheduler slices_;
     QTimer heartbeatTimer_;
-    QTimer acceptRetryTimer_;
-    int acceptRetryMs_ = 0;  // 0 while accepting works
     QTimer stallTimer_;
-    std::unordered_map<ConnectionId, Connection> connections_;
+    QTimer deadlineTimer_;
+    OutputMemory outputMemory_;
+    std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;
     std::vector<char> readBuffer_;
-    OutputBatch output_;
-    OutputMemory queuedMemory_;
-    std::size_t heldBySockets_ = 0;  // given to the sockets and not yet written by them
-    std::vector<ConnectionId> toPump_;
-    std::deque<ConnectionId> busy_;
-    bool continueScheduled_ = false;
+    std::vector<ConnectionId> toFlush_;         // output queued during this event
+    std::unordered_set<ConnectionId> closing_;  // watched for their deadline
+    std::vector<ConnectionId> retired_;         // destroyed when the loop comes round
+    bool destroyPosted_ = false;
     QString lastError_;
 };
 

@@ -16,12 +16,20 @@ void ReceiveBuffer::append(std::string_view bytes) {
     if (bytes.empty()) return;
     reserveFor(size_ + bytes.size());
     std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+    // The last terminator can only be in the new bytes, or begin in the few before them.
+    const std::size_t from =
+        std::max(completeEnd_, size_ >= kTerminator.size() - 1 ? size_ - (kTerminator.size() - 1)
+                                                               : std::size_t{0});
     size_ += bytes.size();
+    const std::string_view recent(data_.get() + from, size_ - from);
+    if (const std::size_t at = recent.rfind(kTerminator); at != std::string_view::npos)
+        completeEnd_ = from + at + kTerminator.size();
 }
 
 void ReceiveBuffer::discard() {
     size_ = 0;
     searchFrom_ = 0;
+    completeEnd_ = 0;
     // An idle connection holds no memory here.
     data_.reset();
     capacity_ = 0;
@@ -37,6 +45,7 @@ void ReceiveBuffer::consume(std::size_t count) {
     std::memmove(data_.get(), data_.get() + count, rest);
     size_ = rest;
     searchFrom_ -= count;
+    completeEnd_ -= std::min(completeEnd_, count);
     if (capacity_ > kShrinkAbove && size_ + kPadding < capacity_ / 4) {
         const std::size_t smaller = std::max(kMinimumCapacity, size_ + kPadding);
         auto data = std::make_unique_for_overwrite<char[]>(smaller);

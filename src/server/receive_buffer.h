@@ -37,6 +37,9 @@ class ReceiveBuffer {
     void discard();
 
     std::size_t size() const { return size_; }
+    // The bytes after the last terminator: a message not complete yet. Complete messages that
+    // wait for their turn are not counted.
+    std::size_t incompleteSize() const { return size_ - completeEnd_; }
 
   private:
     void consume(std::size_t count);
@@ -47,6 +50,8 @@ class ReceiveBuffer {
     std::size_t capacity_ = 0;
     // Where the next terminator search starts: nothing before it can begin a terminator.
     std::size_t searchFrom_ = 0;
+    // Where the bytes after the last terminator received begin.
+    std::size_t completeEnd_ = 0;
 };
 
 template <class OnMessage>

@@ -20,6 +20,8 @@ struct RelayLimits {
     // Work one connection may do before the others get their turn: each message counts one,
     // and so does each frame it makes the server write.
     std::size_t workPerSlice = 4096;
+    // Output one connection's slice may make the server write, to all receivers together.
+    std::size_t outputPerSlice = 1u << 20;
 };
 
 }  // namespace orvo

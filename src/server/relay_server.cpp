@@ -40,9 +40,8 @@ void RelayServer::connectionOpened(ConnectionId connection, std::string_view pee
 void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes) {
     Connection& state = connections_[connection];
     if (state.closed) return;  // the server is done with this connection's data
-    const std::size_t before = state.buffer.size();
     state.buffer.append(bytes);
-    heldBytes_ += state.buffer.size() - before;
+    recountIncomplete(state);
     state.lastByteAt = Clock::now();
     // New bytes wait behind the messages of an unfinished slice.
     if (!state.unhandled) handleSlice(connection, state);
@@ -51,7 +50,7 @@ void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes)
 
 bool RelayServer::hasUnhandledMessages(ConnectionId connection) const {
     const auto found = connections_.find(connection);
-    return found != connections_.end() && found->second.unhandled;
+    return found != connections_.end() && found->second.unhandled && !found->second.closed;
 }
 
 void RelayServer::handleMoreMessages(ConnectionId connection) {
@@ -63,75 +62,93 @@ void RelayServer::handleMoreMessages(ConnectionId connection) {
 
 void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
     sliceWork_ = 0;
+    sliceOutput_ = 0;
+    slicing_ = connection;
     bool handledAny = false;
     bool stopped = false;
     bool paused = false;
-    const std::size_t before = state.buffer.size();
     state.buffer.takeMessages([&](std::string_view piece, std::string_view frame) {
         handledAny = true;
         ++sliceWork_;
-        if (handleMessage(connection, piece, frame) == Next::stop) {
+        // A refused duplicate registration, or the connection closed or cut off meanwhile, ends
+        // the handling of this connection's data.
+        if (handleMessage(connection, piece, frame) == Next::stop || state.closed) {
             stopped = true;
             return AfterMessage::discard;
         }
         // Announcements leave at the end of the slice and count as its work.
-        if (sliceWork_ + pendingAnnouncements_.size() >= limits_.workPerSlice) {
+        if (sliceWork_ + pendingAnnouncements_.size() >= limits_.workPerSlice ||
+            sliceOutput_ >= limits_.outputPerSlice) {
             paused = true;
             return AfterMessage::pause;
         }
         return AfterMessage::next;
     });
-    heldBytes_ -= before - state.buffer.size();
+    slicing_ = 0;
+    recountIncomplete(state);
     state.unhandled = paused && !state.closed;
-    // A refused duplicate registration ends the handling of this connection's data.
     if (stopped) return;
-    if (!paused && state.buffer.size() > limits_.maxIncompleteMessage) {
+    if (state.buffer.incompleteSize() > limits_.maxIncompleteMessage) {
         line_.assign("메시지가 너무 큼 (")
-            .append(std::to_string(state.buffer.size()))
+            .append(std::to_string(state.buffer.incompleteSize()))
             .append(" 바이트, 종료 표시 없음)");
-        cutIncomplete(connection, state, line_);
+        cutIncomplete(connection, line_);
     }
     keepIncompleteWithinBudget();
     if (handledAny) redraw();
 }
 
-void RelayServer::cutIncomplete(ConnectionId connection, Connection& state,
-                                std::string_view reason) {
+void RelayServer::cutIncomplete(ConnectionId connection, std::string_view reason) {
     std::string line(reason);
     line.append(" - 연결 종료: ").append(describeTerminal(connection));
     log(line);
-    heldBytes_ -= state.buffer.size();
-    state.buffer.discard();
-    state.unhandled = false;
     closeConnection(connection, true);
 }
 
+void RelayServer::recountIncomplete(Connection& state) {
+    incompleteBytes_ -= state.countedIncomplete;
+    state.countedIncomplete = state.buffer.incompleteSize();
+    incompleteBytes_ += state.countedIncomplete;
+}
+
+void RelayServer::stopHandling(ConnectionId connection) {
+    const auto found = connections_.find(connection);
+    if (found == connections_.end()) return;
+    Connection& state = found->second;
+    state.closed = true;
+    state.unhandled = false;
+    // A slice in progress drops the buffer itself, after its current message.
+    if (connection == slicing_) return;
+    state.buffer.discard();
+    recountIncomplete(state);
+}
+
 void RelayServer::keepIncompleteWithinBudget() {
-    while (heldBytes_ > limits_.incompleteBudget) {
+    while (incompleteBytes_ > limits_.incompleteBudget) {
         auto largest = connections_.end();
         for (auto it = connections_.begin(); it != connections_.end(); ++it) {
             if (largest == connections_.end() ||
-                it->second.buffer.size() > largest->second.buffer.size())
+                it->second.countedIncomplete > largest->second.countedIncomplete)
                 largest = it;
         }
-        if (largest == connections_.end() || largest->second.buffer.size() == 0) return;
-        const std::string reason = "미완성 메시지 총량 초과 (전체 " + std::to_string(heldBytes_) +
-                                   " 바이트, 한도 " + std::to_string(limits_.incompleteBudget) +
-                                   " 바이트, 가장 큰 것 " +
-                                   std::to_string(largest->second.buffer.size()) + " 바이트)";
-        cutIncomplete(largest->first, largest->second, reason);
+        if (largest == connections_.end() || largest->second.countedIncomplete == 0) return;
+        const std::string reason =
+            "미완성 메시지 총량 초과 (전체 " + std::to_string(incompleteBytes_) + " 바이트, 한도 " +
+            std::to_string(limits_.incompleteBudget) + " 바이트, 가장 큰 것 " +
+            std::to_string(largest->second.countedIncomplete) + " 바이트)";
+        cutIncomplete(largest->first, reason);
     }
 }
 
 void RelayServer::dropStalledMessages(Clock::time_point now) {
     for (auto& [connection, state] : connections_) {
-        if (state.closed || state.unhandled || state.buffer.size() == 0) continue;
+        if (state.closed || state.unhandled || state.buffer.incompleteSize() == 0) continue;
         const auto silent = now - state.lastByteAt;
         if (silent < limits_.incompleteStallTimeout) continue;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silent).count();
         const std::string reason = "미완성 메시지가 " + std::to_string(seconds) + "초 동안 멈춤 (" +
-                                   std::to_string(state.buffer.size()) + " 바이트)";
-        cutIncomplete(connection, state, reason);
+                                   std::to_string(state.buffer.incompleteSize()) + " 바이트)";
+        cutIncomplete(connection, reason);
     }
     endEvent();
 }
@@ -218,7 +235,16 @@ void RelayServer::connectionError(ConnectionId connection) {
 
 void RelayServer::connectionEnded(ConnectionId connection) {
     if (const auto found = connections_.find(connection); found != connections_.end()) {
-        heldBytes_ -= found->second.buffer.size();
+        const std::size_t tail = found->second.buffer.incompleteSize();
+        // What the terminal sent without finishing it cannot be handled: the line says so.
+        if (tail > 0 && !found->second.closed) {
+            line_.assign("연결 종료로 미완성 메시지 버림 (")
+                .append(std::to_string(tail))
+                .append(" 바이트): ")
+                .append(describeTerminal(connection));
+            log(line_);
+        }
+        incompleteBytes_ -= found->second.countedIncomplete;
         connections_.erase(found);
     }
     if (const Client* departed = clients_.find(connection)) {
@@ -284,6 +310,7 @@ bool RelayServer::send(ConnectionId connection, std::string_view bytes) {
     const auto found = connections_.find(connection);
     if (found == connections_.end() || found->second.closed) return false;
     ++sliceWork_;
+    sliceOutput_ += bytes.size();
     actions_.write(connection, bytes);
     return true;
 }
@@ -292,6 +319,7 @@ bool RelayServer::sendShared(ConnectionId connection, const SharedBytes& bytes) 
     const auto found = connections_.find(connection);
     if (found == connections_.end() || found->second.closed) return false;
     ++sliceWork_;
+    sliceOutput_ += bytes->size();
     actions_.writeShared(connection, bytes);
     return true;
 }
@@ -299,7 +327,7 @@ bool RelayServer::sendShared(ConnectionId connection, const SharedBytes& bytes) 
 void RelayServer::closeConnection(ConnectionId connection, bool destroy) {
     const auto found = connections_.find(connection);
     if (found == connections_.end() || found->second.closed) return;
-    found->second.closed = true;
+    stopHandling(connection);
     if (destroy) {
         actions_.destroy(connection);
     } else {

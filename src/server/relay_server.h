@@ -55,6 +55,10 @@ class RelayServer {
     // closes its connection.
     void dropStalledMessages(Clock::time_point now);
     void connectionError(ConnectionId connection);
+    // The transport cut the connection off: nothing more of it is handled, not even the rest of
+    // a slice in progress. Changes only that connection's state, so the transport may call it
+    // from within an action.
+    void stopHandling(ConnectionId connection);
     void connectionEnded(ConnectionId connection);
     void heartbeat();
     void serverStarted();
@@ -71,8 +75,9 @@ class RelayServer {
     // The terminal behind a connection as an operator finds it: "address:port", followed by
     // "product_code device_id" in parentheses once registered.
     std::string describeTerminal(ConnectionId connection) const;
-    // Bytes held in incomplete messages across all connections.
-    std::size_t incompleteBytes() const { return heldBytes_; }
+    // Bytes held in incomplete messages across all connections (complete messages that wait
+    // for their slice not counted).
+    std::size_t incompleteBytes() const { return incompleteBytes_; }
     const RelayLimits& limits() const { return limits_; }
 
     ServerStatus serverStatus() const { return serverStatus_; }
@@ -88,6 +93,7 @@ class RelayServer {
         Clock::time_point lastByteAt;  // when the incomplete message last grew
         bool closed = false;           // the server closed or destroyed it; writes fail at once
         bool unhandled = false;        // complete messages wait for the next slice
+        std::size_t countedIncomplete = 0;  // its share of incompleteBytes_
     };
     struct Announcement {
         ConnectionId connection;
@@ -103,8 +109,9 @@ class RelayServer {
     Next handleMessage(ConnectionId connection, std::string_view piece, std::string_view frame);
     // Drops the connection's incomplete message and destroys the connection, with a line that
     // names the terminal and the reason.
-    void cutIncomplete(ConnectionId connection, Connection& state, std::string_view reason);
+    void cutIncomplete(ConnectionId connection, std::string_view reason);
     void keepIncompleteWithinBudget();
+    void recountIncomplete(Connection& state);
     bool keepsTooLongText(const MsgHeaderView& header);
     void logUnhandled(std::string_view what);
 
@@ -147,8 +154,10 @@ class RelayServer {
     std::vector<Announcement> pendingAnnouncements_;
     std::vector<const RegistryEntry*> receivers_;  // reused by every relay
     std::string line_;                             // reused for composed log lines
-    std::size_t heldBytes_ = 0;                    // in all receive buffers
+    std::size_t incompleteBytes_ = 0;              // in all receive buffers
     std::size_t sliceWork_ = 0;                    // done in the current slice
+    std::size_t sliceOutput_ = 0;                  // bytes written in the current slice
+    ConnectionId slicing_ = 0;                     // whose slice runs, 0 between slices
     bool stateDirty_ = false;
 };
 

@@ -62,11 +62,6 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aFanOutIsQueuedOnceForAllReceivers() {
-#ifdef _WIN32
-        QSKIP(
-            "under Wine the paused readers do not resume after setReadBufferSize(0), so the "
-            "frames never arrive; the bound itself is checked by the Linux run");
-#endif
         // Ten copies of the frame would be far over both bounds; one is within them.
         constexpr int kFrameBytes = 12 << 20;
         ServerLimits limits;
@@ -81,7 +76,7 @@ class TcpServerBoundsTest : public QObject {
         QVERIFY(waitForCount("order_tab", 10));
         for (auto& tablet : tablets) {
             QVERIFY(tablet->waitForFrames(1));
-            tablet->socket().setReadBufferSize(1);  // stops reading for now
+            tablet->pauseReading();
         }
         LoopbackTerminal sender(port());
         const QByteArray frame =
@@ -98,7 +93,7 @@ class TcpServerBoundsTest : public QObject {
         mostUnsent = std::max(mostUnsent, server_->unsentOutputBytes());
         QVERIFY2(mostUnsent <= kFrameBytes + 10 * (256 << 10) + 4096,
                  qPrintable(QString::number(mostUnsent)));
-        for (auto& tablet : tablets) tablet->socket().setReadBufferSize(0);
+        for (auto& tablet : tablets) tablet->resumeReading();
         for (auto& tablet : tablets) {
             QVERIFY(tablet->waitForFrames(2, 20000));
             QCOMPARE(tablet->rawFrames()[1].size(), frame.size());

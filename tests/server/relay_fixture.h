@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@ class RecordingActions : public RelayActions {
   public:
     void write(ConnectionId connection, std::string_view bytes) override {
         writes.emplace_back(connection, std::string(bytes));
+        if (afterWrite) afterWrite(connection);
     }
     void writeShared(ConnectionId connection, const SharedBytes& bytes) override {
         writes.emplace_back(connection, *bytes);
@@ -44,6 +46,8 @@ class RecordingActions : public RelayActions {
     std::vector<ConnectionId> destroyed;
     QStringList lines;
     int stateChanges = 0;
+    // What the transport does after a write, such as cutting a connection off.
+    std::function<void(ConnectionId)> afterWrite;
 };
 
 // A relay core with connections opened on demand; terminals are named by their device ids.

@@ -185,6 +185,60 @@ class RelayBoundsTest : public QObject {
         QCOMPARE(replyIds(fixture, burst), expected);
     }
 
+    void aSliceIsBoundedByTheOutputItMakes() {
+        RelayLimits limits;
+        limits.outputPerSlice = 1000;
+        RelayFixture fixture(limits);
+        for (int i = 0; i < 10; ++i) fixture.registered("order_tab", "T" + std::to_string(i));
+        const ConnectionId requester = fixture.open();
+        std::string requests;
+        for (int i = 0; i < 20; ++i) requests += "{\"cmd\":\"get_client_list\"}^EOM^";
+        fixture.relay.bytesReceived(requester, requests);
+        const std::size_t replySize = fixture.actions.writes.front().second.size();
+        QVERIFY(replySize > 200 && replySize < 1000);
+        QCOMPARE(fixture.actions.writes.size(), (1000 + replySize - 1) / replySize);
+        // Only the last message's bytes are counted as incomplete: none here.
+        QVERIFY(fixture.relay.hasUnhandledMessages(requester));
+        QCOMPARE(fixture.relay.incompleteBytes(), std::size_t{0});
+        fixture.relay.bytesReceived(requester, "{\"cmd\":\"get_cl");
+        QCOMPARE(fixture.relay.incompleteBytes(), std::size_t{14});
+        while (fixture.relay.hasUnhandledMessages(requester))
+            fixture.relay.handleMoreMessages(requester);
+        QCOMPARE(fixture.actions.writes.size(), std::size_t{20});
+    }
+
+    void nothingOfAConnectionIsHandledOnceItIsCut() {
+        RelayFixture fixture;
+        const ConnectionId burst = fixture.open();
+        fixture.actions.afterWrite = [&](ConnectionId to) {
+            if (fixture.actions.writes.size() == 3) fixture.relay.stopHandling(to);
+        };
+        std::string many;
+        for (int i = 0; i < 10; ++i) many += getMainPos(i);
+        fixture.relay.bytesReceived(burst, many);
+        QCOMPARE(replyIds(fixture, burst), (QStringList{"0", "1", "2"}));
+        QVERIFY(!fixture.relay.hasUnhandledMessages(burst));
+        fixture.relay.bytesReceived(burst, getMainPos(10));
+        QCOMPARE(fixture.actions.writes.size(), std::size_t{3});
+    }
+
+    void aClosedConnectionLeavesNoSliceWaiting() {
+        RelayLimits limits;
+        limits.workPerSlice = 4;
+        RelayFixture fixture(limits);
+        const ConnectionId flood = fixture.registered("order_tab", "T1");
+        std::string many;
+        for (int i = 0; i < 20; ++i) many += getMainPos(i);
+        fixture.relay.bytesReceived(flood, many);
+        QVERIFY(fixture.relay.hasUnhandledMessages(flood));
+        // The console's pause closes the registered connections.
+        fixture.relay.serverStopped();
+        QVERIFY(!fixture.relay.hasUnhandledMessages(flood));
+        QCOMPARE(fixture.actions.closed, std::vector<ConnectionId>{flood});
+        fixture.relay.handleMoreMessages(flood);
+        QCOMPARE(replyIds(fixture, flood).size(), 2);
+    }
+
     void mainPosAnnouncementsCountAsWorkOfTheirSlice() {
         RelayLimits limits;
         limits.workPerSlice = 60;

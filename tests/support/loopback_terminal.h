@@ -38,6 +38,15 @@ class LoopbackTerminal {
 
     void disconnect() { socket_.disconnectFromHost(); }
 
+    // Stops taking what the server sends (one byte at most is read), so that it waits in the
+    // connection.
+    void pauseReading() { socket_.setReadBufferSize(1); }
+    void resumeReading() {
+        socket_.setReadBufferSize(0);
+        // Windows reports waiting input once: a read now takes it and lets the next be reported.
+        socket_.waitForReadyRead(10);
+    }
+
     // Every complete frame received so far, as received, terminators removed.
     QList<QByteArray> rawFrames() const {
         QList<QByteArray> frames;

@@ -1,0 +1,80 @@
+#include "net/listener.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "net/diagnostic_log.h"
+
+namespace orvo {
+
+Listener::Listener(DiagnosticLog& log, OnAccepted onAccepted)
+    : log_(log), onAccepted_(std::move(onAccepted)) {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] {
+        if (notifier_) notifier_->setEnabled(true);
+        acceptPending();
+    });
+}
+
+Listener::~Listener() {
+    close();
+}
+
+bool Listener::open(std::uint16_t port, std::string& error) {
+    if (isOpen()) return true;
+    handle_ = openListeningSocket(port, error);
+    if (!isOpen()) return false;
+    notifier_ = std::make_unique<QSocketNotifier>(handle_, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, &Listener::acceptPending);
+    return true;
+}
+
+void Listener::close() {
+    retryTimer_.stop();
+    retryMs_ = 0;
+    // The notifier leaves before its socket, as the event loop requires.
+    notifier_.reset();
+    if (isOpen()) closeSocket(std::exchange(handle_, kNoSocket));
+}
+
+std::uint16_t Listener::port() const {
+    return isOpen() ? boundPort(handle_) : 0;
+}
+
+void Listener::acceptPending() {
+    while (isOpen() && !retryTimer_.isActive()) {
+        AcceptedSocket accepted = acceptConnection(handle_);
+        switch (accepted.result.outcome) {
+            case SocketOutcome::done:
+                if (std::exchange(retryMs_, 0) != 0) log_.write("연결 수락 재개");
+                onAccepted_(std::move(accepted));
+                continue;
+            case SocketOutcome::transient:
+                continue;
+            case SocketOutcome::wouldBlock:
+                break;
+            case SocketOutcome::exhausted:
+            case SocketOutcome::failed:
+            case SocketOutcome::endOfStream:
+                backOff(accepted);
+                break;
+        }
+        break;
+    }
+    log_.flush();
+}
+
+void Listener::backOff(const AcceptedSocket& failed) {
+    // Not watched during the back-off: the waiting peers would wake the loop on every pass.
+    notifier_->setEnabled(false);
+    if (retryMs_ == 0) {
+        retryMs_ = kFirstRetryMs;
+        log_.write("처리되지 않은 오류: 연결 수락 실패 - " + socketErrorText(failed.result.error) +
+                   " (" + std::to_string(retryMs_) + "ms 후 다시 시도, 회복될 때까지 반복)");
+    } else {
+        retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
+    }
+    retryTimer_.start(retryMs_);
+}
+
+}  // namespace orvo
