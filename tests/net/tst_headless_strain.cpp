@@ -27,6 +27,16 @@ void verifyDiagnosticLines(const QByteArray& text) {
     }
 }
 
+// The processor time a process has used so far, user and system, in clock ticks.
+long processorTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
 // Reads what the descriptor holds now, without waiting.
 QByteArray drain(int descriptor) {
     QByteArray text;
@@ -126,7 +136,12 @@ class HeadlessStrainTest : public QObject {
                 return text.count("새 연결") >= 25;
             },
             5000));
-        QTest::qWait(300);
+        // Out of descriptors with peers waiting, the server waits for its back-off instead of
+        // trying again and again: a busy loop would use the whole second.
+        const long ticksBefore = processorTicks(server.process().processId());
+        QTest::qWait(1000);
+        const long ticksUsed = processorTicks(server.process().processId()) - ticksBefore;
+        QVERIFY2(ticksUsed < sysconf(_SC_CLK_TCK) / 4, qPrintable(QString::number(ticksUsed)));
         // Some of the crowd leave with a reset before they were ever accepted.
         for (auto& socket : crowd) {
             const linger reset{1, 0};
@@ -137,18 +152,28 @@ class HeadlessStrainTest : public QObject {
         LoopbackTerminal newcomer(server.port());
         newcomer.send(kGetMainPos);
         QVERIFY(newcomer.waitForFrames(1, 10000));
+        // Ordinary accepts after the episode say nothing of it.
+        for (int i = 0; i < 5; ++i) {
+            LoopbackTerminal later(server.port());
+            later.send(kGetMainPos);
+            QVERIFY(later.waitForFrames(1));
+        }
         QTest::qWait(100);
         text += server.readDiagnostics();
-        // One line when an episode starts, one when it ends. (Qt does not always report a failed
-        // accept: then it simply retries, and no episode is logged.)
+        // One line when an episode starts, one when it ends; descriptors freed by the crowd's
+        // leaving may end one episode and start another.
         bool failing = false;
         for (const QByteArray& line : text.split('\n')) {
             if (line.contains("연결 수락 실패")) {
                 QVERIFY2(!failing, text.constData());
                 failing = true;
             }
-            if (line.contains("연결 수락 재개")) failing = false;
+            if (line.contains("연결 수락 재개")) {
+                QVERIFY2(failing, text.constData());
+                failing = false;
+            }
         }
+        QVERIFY2(text.contains("연결 수락 실패") && !failing, text.constData());
         verifyDiagnosticLines(text);
         QVERIFY(server.stop());
     }

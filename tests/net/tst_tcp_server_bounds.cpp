@@ -133,6 +133,54 @@ class TcpServerBoundsTest : public QObject {
         QCOMPARE(reader.rawFrames().size(), 1 + sent);
     }
 
+    void aStopWhileATerminalFloodsEndsItWithinTheDeadline() {
+        ServerLimits limits;
+        limits.output.readPauseOutput = 64 << 10;
+        limits.output.closingDeadline = std::chrono::milliseconds(300);
+        start(limits);
+        LoopbackTerminal flood(port());
+        flood.registerAs("order_tab", "T1");
+        QVERIFY(waitForCount("order_tab", 1));
+        flood.pauseReading();
+        QByteArray requests;
+        for (int i = 0; i < 20000; ++i) requests += "{\"cmd\":\"get_main_pos\"}^EOM^";
+        flood.sendRaw(requests);
+        // Held back: its replies wait for it, its requests in TCP.
+        QVERIFY(QTest::qWaitFor([&] { return server_->unsentOutputBytes() >= (64 << 10); }));
+        server_->stopTCPServer();
+        // It does not take what is queued, so the deadline ends it, and nothing of it stays.
+        QVERIFY(QTest::qWaitFor([&] { return server_->unsentOutputBytes() == 0; }, 3000));
+        QCOMPARE(clients_->getClientCount("order_tab"), std::size_t{0});
+        flood.resumeReading();
+        QVERIFY(flood.waitForDisconnect());
+    }
+
+    void aStopSendsWhatIsQueuedEvenToAPeerThatWritesOn() {
+        start({});
+        LoopbackTerminal display(port());
+        display.registerAs("order_number_display", "D1");
+        LoopbackTerminal sender(port());
+        QVERIFY(waitForCount("order_number_display", 1));
+        QVERIFY(display.waitForFrames(1));
+        display.pauseReading();
+        const QByteArray frame = largeFrame(R"({"cmd":"number_order")", 64 << 10);
+        constexpr int kFrames = 200;
+        for (int i = 0; i < kFrames; ++i) sender.send(frame);
+        // Answered once every frame before it has been relayed.
+        sender.send(R"({"cmd":"get_main_pos"})");
+        QVERIFY(sender.waitForFrames(1, 10000));
+        // Far more than the system's buffers take: most of it waits in the server.
+        QVERIFY(server_->unsentOutputBytes() > (1 << 20));
+        server_->stopTCPServer();
+        // Input after the stop would make a plain close reset the connection.
+        display.send(R"({"cmd":"get_main_pos"})");
+        QTest::qWait(100);
+        display.resumeReading();
+        QVERIFY(display.waitForDisconnect(10000));
+        QCOMPARE(display.rawFrames().size(), 1 + kFrames);
+        QCOMPARE(display.rawFrames().last().size(), frame.size());
+    }
+
     void aBurstDoesNotHoldTheOthersUp() {
         start({});
         LoopbackTerminal burst(port());
