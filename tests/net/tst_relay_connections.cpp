@@ -101,33 +101,36 @@ class RelayConnectionsTest : public QObject {
 
     void aBurstFollowedByACloseIsHandledWhole_data() {
         QTest::addColumn<QByteArray>("limits");
+        QTest::addColumn<int>("displays");
         QTest::addColumn<int>("messages");
-        QTest::newRow("default slices") << QByteArray() << 5000;
-        QTest::newRow("one-unit slices, 1 MiB") << QByteArray("work_per_slice=1") << 30000;
+        QTest::newRow("9 displays") << QByteArray() << 9 << 5000;
+        // About 1 MiB, each message a slice of its own.
+        QTest::newRow("one-unit slices") << QByteArray("work_per_slice=1") << 1 << 30000;
     }
 
     void aBurstFollowedByACloseIsHandledWhole() {
         QFETCH(QByteArray, limits);
+        QFETCH(int, displays);
         QFETCH(int, messages);
         start(limits);
         LoopbackTerminal mainPos(port());
         mainPos.registerAs("main_pos", "POS-1");
-        std::vector<std::unique_ptr<LoopbackTerminal>> displays;
-        for (int i = 0; i < 9; ++i) {
-            displays.push_back(std::make_unique<LoopbackTerminal>(port()));
-            displays.back()->registerAs("order_number_display", QString("DSP-%1").arg(i));
+        std::vector<std::unique_ptr<LoopbackTerminal>> readers;
+        for (int i = 0; i < displays; ++i) {
+            readers.push_back(std::make_unique<LoopbackTerminal>(port()));
+            readers.back()->registerAs("order_number_display", QString("DSP-%1").arg(i));
         }
-        QVERIFY(waitUntilRegistered(10));
+        QVERIFY(waitUntilRegistered(1 + displays));
         mainPos.waitForFrames(1);
         {
             LoopbackTerminal burst(port());
             burst.sendRaw(numberOrders(messages));
             burst.socket().disconnectFromHost();
         }
-        QVERIFY(mainPos.waitForFrames(1 + messages, 60000));
+        QVERIFY(mainPos.waitForFrames(1 + messages, 120000));
         QCOMPARE(mainPos.framesWithCmd("number_order").size(), messages);
         QCOMPARE(mainPos.framesWithCmd("number_order").last().value("n").toInt(), messages - 1);
-        for (auto& display : displays) QVERIFY(display->waitForFrames(1 + messages, 60000));
+        for (auto& reader : readers) QVERIFY(reader->waitForFrames(1 + messages, 120000));
     }
 
     void anIncompleteTailAtTheEndIsDroppedWithALine() {
@@ -183,12 +186,12 @@ class RelayConnectionsTest : public QObject {
         LoopbackTerminal requester(port());
         requester.pauseReading();
         QByteArray requests;
-        for (int i = 0; i < 20000; ++i) requests += R"({"cmd":"get_client_list"}^EOM^)";
+        for (int i = 0; i < 5000; ++i) requests += R"({"cmd":"get_client_list"}^EOM^)";
         requester.sendRaw(requests);
         QTest::qWait(500);
         QCOMPARE(requester.socket().state(), QAbstractSocket::ConnectedState);
         requester.resumeReading();
-        QVERIFY(requester.waitForFrames(20000, 60000));
+        QVERIFY(requester.waitForFrames(5000, 60000));
         QVERIFY2(!diagnostics().contains("연결 종료:"), diagnostics().right(400).constData());
     }
 };

@@ -43,8 +43,10 @@ class LoopbackTerminal {
     void pauseReading() { socket_.setReadBufferSize(1); }
     void resumeReading() {
         socket_.setReadBufferSize(0);
-        // Windows reports waiting input once: a read now takes it and lets the next be reported.
-        socket_.waitForReadyRead(10);
+        // Under Wine a socket that was not read for a while is not reported readable again when
+        // its reader is re-enabled (Windows reports input that waits), so from now on the
+        // waits below also look for input themselves.
+        lookForInput_ = true;
     }
 
     // Every complete frame received so far, as received, terminators removed.
@@ -68,12 +70,21 @@ class LoopbackTerminal {
     }
 
     bool waitForFrames(qsizetype count, int timeoutMs = 5000) {
-        return QTest::qWaitFor([&] { return rawFrames().size() >= count; }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                if (lookForInput_) socket_.waitForReadyRead(5);
+                return rawFrames().size() >= count;
+            },
+            timeoutMs);
     }
 
     bool waitForDisconnect(int timeoutMs = 5000) {
-        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; },
-                               timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                if (lookForInput_) socket_.waitForReadyRead(5);
+                return socket_.state() == QAbstractSocket::UnconnectedState;
+            },
+            timeoutMs);
     }
 
     QList<QJsonObject> framesWithCmd(const QString& cmd) const {
@@ -91,6 +102,7 @@ class LoopbackTerminal {
     QTcpSocket socket_;
     QByteArray received_;
     bool connected_ = false;
+    bool lookForInput_ = false;
 };
 
 }  // namespace orvo::test
