@@ -57,6 +57,9 @@ class Connection {
     bool takesOutput() const { return handlesInput() || phase_ == Phase::closing; }
 
     SocketResult receive(char* buffer, std::size_t capacity);
+    // When the socket last reported anything.
+    Clock::time_point lastReport() const { return lastReport_; }
+    void noteReport(Clock::time_point now) { lastReport_ = now; }
     // Whether the socket's input wakes the transport.
     void watchInput(bool on);
 
@@ -99,6 +102,7 @@ class Connection {
     bool endReported_ = false;
     bool awaitsFlush_ = false;
     Clock::time_point deadline_{};
+    Clock::time_point lastReport_{};
 };
 
 }  // namespace orvo

@@ -35,9 +35,10 @@ class Listener : public QObject {
     void close();
     bool isOpen() const { return handle_ != kNoSocket; }
     std::uint16_t port() const;
+    // Accepts what waits, unless a back-off runs.
+    void acceptPending();
 
   private:
-    void acceptPending();
     void backOff(const AcceptedSocket& failed);
 
     DiagnosticLog& log_;

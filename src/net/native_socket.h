@@ -55,4 +55,10 @@ void closeSocket(SocketHandle socket);
 void resetAndClose(SocketHandle socket);
 std::string socketErrorText(int error);
 
+// How often the transport looks at its busy sockets itself, or zero where it need not. Windows
+// reports a socket's readiness as one message per event, and Qt's dispatcher stops and restarts
+// the reports around every activation: Windows posts again what happened meanwhile, Wine does
+// not, and a terminal's input, output room or end would wait for the next event, or forever.
+int readinessSweepMs();
+
 }  // namespace orvo

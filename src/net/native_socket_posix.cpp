@@ -171,4 +171,8 @@ std::string socketErrorText(int error) {
     return std::strerror(error);
 }
 
+int readinessSweepMs() {
+    return 0;  // poll and epoll report readiness for as long as it lasts
+}
+
 }  // namespace orvo

@@ -169,6 +169,10 @@ void resetAndClose(SocketHandle socket) {
     ::closesocket(sock(socket));
 }
 
+int readinessSweepMs() {
+    return 100;
+}
+
 std::string socketErrorText(int error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(

@@ -43,6 +43,10 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
     });
     deadlineTimer_.setInterval(kDeadlineCheckMs);
     connect(&deadlineTimer_, &QTimer::timeout, this, &TcpServer::closeOverdue);
+    if (const int sweepMs = readinessSweepMs(); sweepMs > 0) {
+        connect(&sweepTimer_, &QTimer::timeout, this, &TcpServer::sweepReadiness);
+        sweepTimer_.start(sweepMs);
+    }
 }
 
 TcpServer::~TcpServer() {
@@ -104,6 +108,7 @@ void TcpServer::adopt(AcceptedSocket&& accepted) {
     ConnectionEvents& events = *this;
     auto [at, added] = connections_.try_emplace(
         id, std::make_unique<Connection>(id, accepted.handle, outputMemory_, events));
+    at->second->noteReport(Connection::Clock::now());
     relay_.connectionOpened(id, accepted.peerAddress, accepted.peerPort);
     finishEvent();
     // Bytes may have arrived with the connection.
@@ -113,6 +118,7 @@ void TcpServer::adopt(AcceptedSocket&& accepted) {
 void TcpServer::readable(ConnectionId id) {
     Connection* connection = find(id);
     if (connection == nullptr) return;
+    connection->noteReport(Connection::Clock::now());
     if (connection->isOpen()) readFrom(*connection);
     if (connection->phase() == Connection::Phase::lingering) readAndDrop(*connection);
 }
@@ -242,6 +248,7 @@ void TcpServer::flush(Connection& connection) {
 void TcpServer::writable(ConnectionId id) {
     Connection* connection = find(id);
     if (connection == nullptr) return;
+    connection->noteReport(Connection::Clock::now());
     flush(*connection);
     if (!connection->handlesInput() || budget_.holdsBackInput(connection->unsentBytes())) return;
     // Input held back for this output may go on now. Reading again also finds an end of stream
@@ -330,6 +337,28 @@ void TcpServer::closeOverdue() {
         retire(*connection);
     }
     if (closing_.empty()) deadlineTimer_.stop();
+}
+
+void TcpServer::sweepReadiness() {
+    listener_.acceptPending();
+    const auto recently = Connection::Clock::now() - std::chrono::seconds(1);
+    std::vector<ConnectionId> busy;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->unsentBytes() > 0 || connection->lastReport() >= recently)
+            busy.push_back(id);
+    }
+    for (const ConnectionId id : busy) {
+        Connection* connection = find(id);
+        if (connection == nullptr) continue;
+        if (connection->unsentBytes() > 0) {
+            writable(id);
+        } else if (connection->isOpen() || connection->phase() == Connection::Phase::lingering) {
+            // Not noted as a report: only the system's own keep a connection on this list.
+            const auto lastReport = connection->lastReport();
+            readable(id);
+            if (Connection* still = find(id)) still->noteReport(lastReport);
+        }
+    }
 }
 
 void TcpServer::finishEvent() {

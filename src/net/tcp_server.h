@@ -86,6 +86,9 @@ class TcpServer : public QObject, private RelayActions, private ConnectionEvents
     void retire(Connection& connection);
     void destroyRetired();
     void closeOverdue();
+    // Where the system may not report readiness again (readinessSweepMs), looks at the
+    // listener and at every connection that has output waiting or was active a moment ago.
+    void sweepReadiness();
     // The end of every relay event: its output is offered to the sockets, then its lines leave.
     void finishEvent();
     Connection* find(ConnectionId id);
@@ -114,6 +117,7 @@ class TcpServer : public QObject, private RelayActions, private ConnectionEvents
     QTimer heartbeatTimer_;
     QTimer stallTimer_;
     QTimer deadlineTimer_;
+    QTimer sweepTimer_;
     OutputMemory outputMemory_;
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;

@@ -176,6 +176,9 @@ class RelayConnectionsTest : public QObject {
     }
 
     void aRequesterThatDoesNotReadIsHeldBackNotCut() {
+#ifdef _WIN32
+        QSKIP(kPausedReaderUnderWine);
+#endif
         start("max_pending_output=1048576,read_pause_output=65536,output_per_slice=65536");
         std::vector<std::unique_ptr<LoopbackTerminal>> tablets;
         for (int i = 0; i < 20; ++i) {

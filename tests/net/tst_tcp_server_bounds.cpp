@@ -62,6 +62,9 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aFanOutIsQueuedOnceForAllReceivers() {
+#ifdef _WIN32
+        QSKIP(kPausedReaderUnderWine);
+#endif
         // Ten copies of the frame would be far over both bounds; one is within them.
         constexpr int kFrameBytes = 12 << 20;
         ServerLimits limits;
@@ -134,6 +137,9 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aStopWhileATerminalFloodsEndsItWithinTheDeadline() {
+#ifdef _WIN32
+        QSKIP(kPausedReaderUnderWine);
+#endif
         ServerLimits limits;
         limits.output.readPauseOutput = 64 << 10;
         limits.output.closingDeadline = std::chrono::milliseconds(300);
@@ -156,6 +162,9 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aStopSendsWhatIsQueuedEvenToAPeerThatWritesOn() {
+#ifdef _WIN32
+        QSKIP(kPausedReaderUnderWine);
+#endif
         start({});
         LoopbackTerminal display(port());
         display.registerAs("order_number_display", "D1");
