@@ -20,8 +20,8 @@ class SingleInstance : public QObject {
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when no other console answers: this one now listens for later ones. False when
-    // another console answered and was asked to show its window.
+    // True when this is the session's first console: it now listens for later ones. False when
+    // another console runs; it has been asked to show its window.
     bool claim();
 
   signals:

@@ -269,7 +269,8 @@ void LoginView::signIn() {
 void LoginView::onReply(const AccountReply& reply) {
     if (reply.status == 0) {
         failSignIn(reply.error);
-        // Any answer, a refusal included, ends the automatic tries.
+        // Only a service that could not be reached is tried again: any answer, a refusal
+        // included, ends the automatic tries.
         if (automatic_ && reply.unreachable) retryAutomaticSignInLater();
         return;
     }
