@@ -1,8 +1,9 @@
 // One console per Windows session: the session's named mutex decides which console is the
-// first; a later one asks it over the pipe to show its window.
+// first. The request to show the window is tested between two programs
+// (tests/app/test_single_console_win.cpp): Qt's pipes have no buffer, so a request written
+// within one thread waits for a read that thread cannot make.
 #include <windows.h>
 
-#include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
 
@@ -21,17 +22,6 @@ class SingleInstanceWinTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void aLaterStartAsksTheFirstToShowItsWindow() {
-        const QString name = uniqueName();
-        SingleInstance first(name);
-        QVERIFY(first.claim());
-        QSignalSpy shown(&first, &SingleInstance::showRequested);
-
-        SingleInstance second(name);
-        QVERIFY(!second.claim());
-        QTRY_COMPARE(shown.count(), 1);
-    }
-
     // A console that holds the mutex but has no pipe yet (it is still starting) is the first
     // all the same.
     void theMutexAloneDecides() {
