@@ -55,7 +55,7 @@ QString usageText() {
         "  --account-url URL  base URL of the account service (overrides the stored setting)\n"
         "  --log-file PATH    also write the diagnostic lines to PATH, rotated at 10 MB with 4\n"
         "                     older files kept (PATH.1 to PATH.4); the console does so by\n"
-        "                     default in logs/orvo-server.log of its application folder\n"
+        "                     default in logs/orvo-server.log of its local application data\n"
         "  --help             show this text\n");
 }
 

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSettings>
+#include <QStandardPaths>
 #include <cstdio>
 
 #include "app/my_app.h"
 #include "app/start_up.h"
 #include "net/log_file_sink.h"
-#include "platform/app_directory.h"
 #include "platform/appearance.h"
 #include "platform/appearance_watcher.h"
 #include "platform/single_instance.h"
@@ -18,7 +18,8 @@
 namespace orvo {
 
 QString defaultLogFilePath() {
-    return appSupportPath() + QStringLiteral("/logs/orvo-server.log");
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QStringLiteral("/logs/orvo-server.log");
 }
 
 void nameConsoleApplication() {

@@ -12,10 +12,12 @@
 #endif
 
 int main(int argc, char* argv[]) {
-    orvo::useParentConsole();
+    orvo::writeStandardStreamsAsWritten();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const orvo::CommandLine commandLine = orvo::parseCommandLine(arguments);
+    if (commandLine.help || !commandLine.error.isEmpty() || commandLine.headless)
+        orvo::useParentConsole();
     if (commandLine.help) {
         std::fputs(orvo::usageText().toUtf8().constData(), stdout);
         return 0;

@@ -2,6 +2,8 @@
 
 namespace orvo {
 
+void writeStandardStreamsAsWritten() {}
+
 void useParentConsole() {}
 
 }  // namespace orvo

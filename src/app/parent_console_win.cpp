@@ -1,7 +1,6 @@
-#include <windows.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -18,13 +17,15 @@ bool isUsable(DWORD standardHandle) {
 
 }  // namespace
 
+void writeStandardStreamsAsWritten() {
+    // Text mode would make "\n" into "\r\n" in files and pipes.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
 void useParentConsole() {
     const bool outputRedirected = isUsable(STD_OUTPUT_HANDLE);
     const bool errorRedirected = isUsable(STD_ERROR_HANDLE);
-    // Lines end in "\n" as on every platform; text mode would make them "\r\n" in files and
-    // pipes.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
     if (outputRedirected && errorRedirected) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
     // The diagnostic lines are UTF-8 (Korean text).

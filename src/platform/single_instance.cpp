@@ -1,8 +1,6 @@
 #include "platform/single_instance.h"
 
-#include <QDir>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace orvo {
 namespace {
@@ -11,23 +9,7 @@ constexpr auto kShowRequest = "show\n";
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kMaxRequestBytes = 64;
 
-QString userName() {
-    QString name = qEnvironmentVariable("USER");
-    if (name.isEmpty()) name = qEnvironmentVariable("USERNAME");
-    return name;
-}
-
 }  // namespace
-
-QString SingleInstance::defaultName() {
-    const QString base = QStringLiteral("orvo-server-console");
-#ifdef Q_OS_UNIX
-    // The runtime directory belongs to the user's session and only the user can enter it.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return QDir(runtime).filePath(base);
-#endif
-    return base + QLatin1Char('-') + userName();
-}
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent), name_(std::move(name)) {
@@ -39,14 +21,6 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
                     [this, connection] { readRequest(connection); });
         }
     });
-}
-
-bool SingleInstance::claim() {
-    if (askRunningInstanceToShow()) return false;
-    // Nobody answered: a socket left by a console that crashed is stale.
-    QLocalServer::removeServer(name_);
-    server_.listen(name_);
-    return true;
 }
 
 bool SingleInstance::askRunningInstanceToShow() {

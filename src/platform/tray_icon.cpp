@@ -46,4 +46,9 @@ void SystemTray::setToolTip(const QString& text) {
     icon_.setToolTip(text);
 }
 
+void SystemTray::showMessage(const QString& title, const QString& text) {
+    shownMessages_ << text;
+    icon_.showMessage(title, text, QSystemTrayIcon::Information);
+}
+
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
@@ -38,10 +39,14 @@ class SystemTray : public QObject {
     // An asset path such as "assets/images/orvo_tray_icon.ico".
     void setIcon(const QString& assetPath);
     void setToolTip(const QString& text);
+    // A notification by the icon (a balloon or a toast, as the system shows them).
+    void showMessage(const QString& title, const QString& text);
 
     QString iconPath() const { return iconPath_; }
     QString toolTip() const { return icon_.toolTip(); }
     QMenu* contextMenu() const { return menu_.get(); }
+    // The texts of the notifications shown so far, oldest first.
+    const QStringList& shownMessages() const { return shownMessages_; }
     QSystemTrayIcon& icon() { return icon_; }
 
   signals:
@@ -52,6 +57,7 @@ class SystemTray : public QObject {
     QSystemTrayIcon icon_;
     std::unique_ptr<QMenu> menu_;
     QString iconPath_;
+    QStringList shownMessages_;
 };
 
 }  // namespace orvo

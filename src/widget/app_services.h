@@ -30,6 +30,8 @@ struct AppServices {
     std::function<void()> requestExit;
     // The relay is started by the first home screen; later home screens show it as it is.
     bool relayStarted = false;
+    // The notification that the program goes on in the tray is shown once per program run.
+    bool trayNoticeShown = false;
 };
 
 }  // namespace orvo

@@ -158,6 +158,22 @@ class TestConsoleFrame : public QObject {
         QVERIFY(!app.isVisible());
     }
 
+    void theFirstHideToTheTraySaysOnceWhereTheProgramWent() {
+        const QStringList notice{
+            QStringLiteral("오르보 서버는 알림 영역에서 계속 실행됩니다. 아이콘을 클릭하면 창이 "
+                           "다시 열립니다.")};
+        test::ConsoleFixture console(true);
+        QCOMPARE(console.app().tray().shownMessages(), notice);
+        // A sign-out and a new sign-in hide the window again, without a second notification.
+        console.navigator().replaceAllNamed(QStringLiteral("/login"));
+        console.navigator().replaceAllNamed(QStringLiteral("/home"));
+        QVERIFY(!console.app().isVisible());
+        QCOMPARE(console.app().tray().shownMessages(), notice);
+
+        test::ConsoleFixture withoutTray(false);
+        QVERIFY(withoutTray.app().tray().shownMessages().isEmpty());
+    }
+
     void answeringNoKeepsTheProgramAndTheRelayServesWhileAsked() {
         test::ConsoleFixture console(true);
         MyApp& app = console.app();

@@ -56,8 +56,14 @@ void HomeTray::handleSetIcon(const QString& name) {
         QString::fromLatin1(name == QLatin1String(kIconOriginal) ? kIconFileOriginal : kIconFile));
 }
 
-void HomeTray::initWindow() {
-    if (useTray_) window_.hideToTray();
+bool HomeTray::initWindow(bool announce) {
+    if (!useTray_) return false;
+    window_.hideToTray();
+    if (!announce) return false;
+    tray_.showMessage(QStringLiteral("오르보"),
+                      QStringLiteral("오르보 서버는 알림 영역에서 계속 실행됩니다. 아이콘을 "
+                                     "클릭하면 창이 다시 열립니다."));
+    return true;
 }
 
 void HomeTray::onTrayIconMouseDown() {

@@ -30,8 +30,10 @@ class HomeTray : public QObject {
     void initSystemTray();
     // Records the name; in tray mode shows the matching icon file.
     void handleSetIcon(const QString& name);
-    // Tray mode: hides the window to the tray.
-    void initWindow();
+    // Tray mode: hides the window to the tray and, with `announce`, says so in a notification by
+    // the icon (Windows 10 and 11 put a new icon in the overflow, out of sight). True when the
+    // notification was shown.
+    bool initWindow(bool announce);
     void onTrayIconMouseDown();
     void onMenuItemClicked(int id);
 

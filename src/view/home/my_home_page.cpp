@@ -65,7 +65,7 @@ MyHomePage::MyHomePage(AppServices& services, QWidget* parent)
         tray_.handleSetIcon(QString::fromLatin1(
             serverIsOn(services_.server) ? HomeTray::kIconDefault : HomeTray::kIconOriginal));
     }
-    tray_.initWindow();
+    if (tray_.initWindow(!services_.trayNoticeShown)) services_.trayNoticeShown = true;
     redraw();
 }
 

@@ -9,6 +9,31 @@
 #include "view/login/address_for_log.h"
 
 namespace orvo {
+namespace {
+
+// Failures of the network itself (a PC whose network comes up late, a service that is down),
+// as opposed to an answer that waiting does not change: a certificate the platform refuses, an
+// unusable address.
+bool isUnreachable(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ProxyNotFoundError:
+        case QNetworkReply::ProxyTimeoutError:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 AccountClient::AccountClient(std::chrono::milliseconds replyTimeout, QObject* parent)
     : QObject(parent), replyTimeout_(replyTimeout) {}
@@ -54,12 +79,14 @@ void AccountClient::postSignIn(const QString& baseUrl, const QByteArray& body,
                 if (*timedOut) {
                     result.error =
                         QStringLiteral("계정 서비스가 %1초 안에 응답하지 않았습니다").arg(seconds);
+                    result.unreachable = true;
                 } else if (status.isValid()) {
                     result.status = status.toInt();
                     result.body = reply->readAll();
                 } else {
                     result.error = QStringLiteral("계정 서비스와 통신하지 못했습니다: %1")
                                        .arg(reply->errorString());
+                    result.unreachable = isUnreachable(reply->error());
                 }
                 done(result);
             });

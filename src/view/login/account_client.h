@@ -14,6 +14,8 @@ struct AccountReply {
     int status = 0;   // the HTTP status; 0 when no reply arrived
     QByteArray body;  // the reply's body as received
     QString error;    // why no reply arrived (connection, TLS, time-out, address)
+    // No connection or no reply: the service could not be reached, and a later try may.
+    bool unreachable = false;
 };
 
 // Posts the sign-in to the account service: POST base URL + "/auth/login" with a JSON body.

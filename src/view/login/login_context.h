@@ -26,6 +26,11 @@ struct LoginContext {
     QString appSupportPath;
     HostPlatform platform = runningPlatform();
     std::chrono::milliseconds replyTimeout = AccountClient::kReplyTimeout;
+    // While the account service cannot be reached (a network that comes up late at boot), the
+    // automatic sign-in tries again: first after this pause, each later pause twice the last,
+    // up to the longest.
+    std::chrono::milliseconds firstRetryPause{2'000};
+    std::chrono::milliseconds longestRetryPause{60'000};
 
     // Replaces the whole screen stack by the home screen.
     std::function<void()> openHome;

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/version_info.h"
 #include "view/login/address_for_log.h"
@@ -42,7 +43,12 @@ QLabel* errorLabel(const QString& name, QWidget* parent) {
 }  // namespace
 
 LoginView::LoginView(LoginContext context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), client_(context_.replyTimeout) {
+    : QWidget(parent),
+      context_(std::move(context)),
+      client_(context_.replyTimeout),
+      nextRetryPause_(context_.firstRetryPause) {
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &LoginView::signInAutomatically);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -195,7 +201,7 @@ void LoginView::initData() {
         if (!self) return;
         // What the operator typed meanwhile stays.
         if (self->passwordField_->text().isEmpty()) self->passwordField_->setText(password);
-        if (autoLogin) self->validateAndSave();
+        if (autoLogin) self->signInAutomatically();
     });
 }
 
@@ -206,6 +212,28 @@ QString LoginView::accountBaseUrl() const {
 
 void LoginView::validateAndSave() {
     if (busy_) return;
+    retryTimer_.stop();
+    automatic_ = false;
+    signIn();
+}
+
+void LoginView::signInAutomatically() {
+    if (busy_) return;
+    automatic_ = true;
+    signIn();
+}
+
+void LoginView::retryAutomaticSignInLater() {
+    const std::chrono::milliseconds pause = nextRetryPause_;
+    nextRetryPause_ = std::min(nextRetryPause_ * 2, context_.longestRetryPause);
+    context_.log->write("자동 로그인: 계정 서비스에 연결하지 못해 " +
+                        QString::number(pause.count() / 1000.0).toStdString() +
+                        "초 후 다시 시도합니다");
+    context_.log->flush();
+    retryTimer_.start(pause);
+}
+
+void LoginView::signIn() {
     idCheck_ = idField_->text().isEmpty() ? QStringLiteral("아이디는 반드시 입력하셔야 합니다.")
                                           : QString();
     passwordCheck_ = passwordField_->text().isEmpty()
@@ -241,6 +269,9 @@ void LoginView::validateAndSave() {
 void LoginView::onReply(const AccountReply& reply) {
     if (reply.status == 0) {
         failSignIn(reply.error);
+        // Only a service that could not be reached is tried again: any answer, a refusal
+        // included, ends the automatic tries.
+        if (automatic_ && reply.unreachable) retryAutomaticSignInLater();
         return;
     }
     if (reply.status >= 201 && reply.status <= 299) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 
 #include "view/login/account_client.h"
 #include "view/login/login_context.h"
@@ -25,7 +27,8 @@ class LoginView : public QWidget {
   public:
     explicit LoginView(LoginContext context, QWidget* parent = nullptr);
 
-    // The sign-in, as the "로그인" button runs it.
+    // The sign-in, as the "로그인" button runs it. The operator takes over: no automatic try
+    // follows.
     void validateAndSave();
 
     bool busy() const { return busy_; }
@@ -39,6 +42,10 @@ class LoginView : public QWidget {
     QWidget* buildForm();
     // Fills the form from the preferences and starts the automatic sign-in.
     void initData();
+    // The automatic sign-in: at the first display, and again while the service is unreachable.
+    void signInAutomatically();
+    void signIn();
+    void retryAutomaticSignInLater();
     void onReply(const AccountReply& reply);
     void continueAccepted(const QByteArray& body);
     void failSignIn(const QString& reason);
@@ -49,6 +56,9 @@ class LoginView : public QWidget {
     LoginContext context_;
     AccountClient client_;
     bool initialised_ = false;
+    bool automatic_ = false;
+    QTimer retryTimer_;
+    std::chrono::milliseconds nextRetryPause_;
 
     QString loginId_;
     QString loginPassword_;

@@ -13,6 +13,20 @@ bool usable(const QHostAddress& address) {
            !address.isLoopback() && !address.isLinkLocal();
 }
 
+bool usableIpv4(const QHostAddress& address) {
+    return usable(address) && address.protocol() == QAbstractSocket::IPv4Protocol;
+}
+
+template <typename Predicate>
+std::optional<QHostAddress> firstMatching(const InterfaceAddresses& interfaces, Predicate matches) {
+    for (const QList<QHostAddress>& addresses : interfaces) {
+        for (const QHostAddress& address : addresses) {
+            if (matches(address)) return address;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 InterfaceAddresses systemInterfaceAddresses() {
@@ -28,12 +42,10 @@ InterfaceAddresses systemInterfaceAddresses() {
 }
 
 std::optional<QHostAddress> firstUsableAddress(const InterfaceAddresses& interfaces) {
-    for (const QList<QHostAddress>& addresses : interfaces) {
-        for (const QHostAddress& address : addresses) {
-            if (usable(address)) return address;
-        }
-    }
-    return std::nullopt;
+    // Terminals reach the relay over IPv4 only; an IPv6 address is shown only when there is no
+    // usable IPv4 address at all.
+    if (auto ipv4 = firstMatching(interfaces, usableIpv4)) return ipv4;
+    return firstMatching(interfaces, usable);
 }
 
 QString describeAddress(const QHostAddress& address) {

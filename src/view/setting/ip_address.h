@@ -14,8 +14,8 @@ using InterfaceAddresses = QList<QList<QHostAddress>>;
 
 InterfaceAddresses systemInterfaceAddresses();
 
-// The first address of the first interface that has one which is neither loopback nor
-// link-local; nothing when no interface has such an address.
+// The first IPv4 address, in interface order, that is neither loopback nor link-local; when there
+// is none, the first such address of any family; nothing when no interface has one.
 std::optional<QHostAddress> firstUsableAddress(const InterfaceAddresses& interfaces);
 
 // The address, its host name, whether it is loopback, its raw bytes and its family, separated

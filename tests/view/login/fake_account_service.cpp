@@ -20,6 +20,7 @@ FakeAccountService::FakeAccountService(const QSslConfiguration* tls) : tls_(tls 
         while (QTcpSocket* socket = server_->nextPendingConnection()) serve(socket);
     });
     server_->listen(QHostAddress::LocalHost, 0);
+    port_ = server_->serverPort();
 }
 
 FakeAccountService::~FakeAccountService() = default;
@@ -27,7 +28,15 @@ FakeAccountService::~FakeAccountService() = default;
 QString FakeAccountService::baseUrl() const {
     return QStringLiteral("%1://127.0.0.1:%2")
         .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
-        .arg(server_->serverPort());
+        .arg(port_);
+}
+
+void FakeAccountService::goOffline() {
+    server_->close();
+}
+
+bool FakeAccountService::comeOnline() {
+    return server_->listen(QHostAddress::LocalHost, port_);
 }
 
 void FakeAccountService::answer(int status, const QByteArray& body) {

@@ -33,6 +33,10 @@ class FakeAccountService : public QObject {
     // Answers with a redirect to `location`.
     void redirect(int status, const QString& location);
     void staySilent() { silent_ = true; }
+    // Stops listening: connections are refused, as by a service that is down or not yet
+    // reachable, until it comes online again on the same port.
+    void goOffline();
+    bool comeOnline();
 
     QList<Request> requests;
 
@@ -40,6 +44,7 @@ class FakeAccountService : public QObject {
     void serve(QTcpSocket* socket);
 
     std::unique_ptr<QTcpServer> server_;
+    quint16 port_ = 0;
     bool tls_ = false;
     bool silent_ = false;
     int status_ = 200;

@@ -2,6 +2,7 @@
 // Secret Service.
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,6 +309,73 @@ class LoginViewTest : public QObject {
         QCOMPARE(service_->requests[1].body, service_->requests[0].body);
     }
 
+    // A PC whose network comes up late at boot: the automatic sign-in tries again, with a
+    // growing pause, until the service answers.
+    void automaticSignInOutlastsAnUnreachableService_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("no connection") << false;
+        QTest::newRow("no reply") << true;
+    }
+
+    void automaticSignInOutlastsAnUnreachableService() {
+        QFETCH(bool, silent);
+        rememberAccountForAutomaticSignIn();
+        if (silent) {
+            service_->staySilent();
+        } else {
+            service_->goOffline();
+        }
+        LoginHarness next(preferencesFile(), service_->baseUrl());
+        quickenRetries(next);
+        next.show();
+        // Between the tries the screen shows the account error, as after any failed sign-in.
+        QTRY_VERIFY(retryPauses(next).size() >= 4);
+        QCOMPARE(next.idError()->text(), kAccountError);
+        QCOMPARE(retryPauses(next).mid(0, 4), QStringList({"0.02", "0.04", "0.08", "0.08"}));
+
+        service_->answer(200, kAccepted);
+        if (!silent) QVERIFY(service_->comeOnline());
+        QTRY_COMPARE(next.homeOpened, 1);
+    }
+
+    void automaticSignInStopsAtTheFirstAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("refusal") << 250;
+        QTest::newRow("server error") << 500;
+    }
+
+    void automaticSignInStopsAtTheFirstAnswer() {
+        QFETCH(int, status);
+        rememberAccountForAutomaticSignIn();
+        service_->answer(status, QByteArray());
+        LoginHarness next(preferencesFile(), service_->baseUrl());
+        quickenRetries(next);
+        next.show();
+        QTRY_COMPARE(service_->requests.size(), 2);
+        QTRY_VERIFY(next.settled());
+        expectAccountError(next);
+        // Several times the longest pause.
+        QTest::qWait(300);
+        QCOMPARE(service_->requests.size(), 2);
+        QVERIFY(retryPauses(next).isEmpty());
+    }
+
+    void theOperatorsSignInEndsTheAutomaticTries() {
+        rememberAccountForAutomaticSignIn();
+        service_->goOffline();
+        LoginHarness next(preferencesFile(), service_->baseUrl());
+        quickenRetries(next);
+        next.show();
+        QTRY_VERIFY(!retryPauses(next).isEmpty());
+        QTRY_VERIFY(!next.view->busy());
+        next.signIn(QStringLiteral("store"), QStringLiteral("typed-pw"));
+        QTRY_VERIFY(next.settled());
+        const qsizetype pausesBefore = retryPauses(next).size();
+        // Several times the longest pause.
+        QTest::qWait(300);
+        QCOMPARE(retryPauses(next).size(), pausesBefore);
+    }
+
     void switchOffKeepsAnEarlierPasswordButDoesNotSignInByItself() {
         {
             LoginHarness first(preferencesFile(), service_->baseUrl());
@@ -445,6 +513,35 @@ class LoginViewTest : public QObject {
     void writePreference(const QString& key, const QString& value) {
         QSettings settings(preferencesFile(), QSettings::IniFormat);
         settings.setValue(key, value);
+    }
+
+    // An accepted sign-in with the switch on: the next screen signs in by itself.
+    void rememberAccountForAutomaticSignIn() {
+        LoginHarness first(preferencesFile(), service_->baseUrl());
+        first.show();
+        first.autoLoginSwitch()->click();
+        first.signIn(QStringLiteral("store"), QStringLiteral("pw"));
+        QTRY_COMPARE(first.homeOpened, 1);
+        QTRY_COMPARE(loadedPassword(first.preferences), QStringLiteral("pw"));
+    }
+
+    // Automatic tries that follow each other within a tenth of a second.
+    static void quickenRetries(LoginHarness& login) {
+        login.context.replyTimeout = std::chrono::milliseconds(100);
+        login.context.firstRetryPause = std::chrono::milliseconds(20);
+        login.context.longestRetryPause = std::chrono::milliseconds(80);
+    }
+
+    // The pauses, in seconds, that the automatic sign-in announced before trying again.
+    static QStringList retryPauses(LoginHarness& login) {
+        static const QRegularExpression announced(
+            QStringLiteral("자동 로그인: .* ([0-9.]+)초 후 다시 시도합니다"));
+        QStringList pauses;
+        for (const QString& line : login.logText().split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = announced.match(line);
+            if (match.hasMatch()) pauses << match.captured(1);
+        }
+        return pauses;
     }
 
     static void expectAccountError(LoginHarness& login) {

@@ -30,8 +30,15 @@ class SettingViewTest : public QObject {
             << InterfaceAddresses{{address("fe80::1"), address("169.254.3.4"),
                                    address("192.168.0.9")}}
             << "192.168.0.9";
-        QTest::newRow("first interface has only IPv6")
-            << InterfaceAddresses{{address("fd00::2")}, {address("192.168.0.5")}} << "fd00::2";
+        QTest::newRow("IPv4 of a later interface before IPv6 of the first")
+            << InterfaceAddresses{{address("fd00::2")}, {address("192.168.0.5")}} << "192.168.0.5";
+        QTest::newRow("IPv4 after IPv6 within the interface")
+            << InterfaceAddresses{{address("fd00::2"), address("10.0.0.7")}} << "10.0.0.7";
+        QTest::newRow("only loopback and link-local IPv4: first usable IPv6")
+            << InterfaceAddresses{{address("127.0.0.1"), address("169.254.1.1")},
+                                  {address("fe80::1"), address("fd00::2")},
+                                  {address("2001:db8::5")}}
+            << "fd00::2";
         QTest::newRow("interface without addresses skipped")
             << InterfaceAddresses{{}, {address("10.1.2.3")}} << "10.1.2.3";
         QTest::newRow("nothing usable")

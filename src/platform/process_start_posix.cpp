@@ -1,7 +1,7 @@
-#include "platform/process_start.h"
-
 #include <QFileInfo>
 #include <QProcess>
+
+#include "platform/process_start.h"
 
 namespace orvo {
 
