@@ -91,9 +91,18 @@ class ServiceNotifyTest : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("NOTIFY_SOCKET"));
         relay.setProcessEnvironment(environment);
-        relay.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(unusedPort())});
+        const quint16 port = unusedPort();
+        relay.start(ORVO_SERVER_PATH, {"--headless", "--port", QString::number(port)});
         QVERIFY(relay.waitForStarted());
-        QTest::qWait(300);
+        // Serving, and so ready for its stop request (a slow start, as under the sanitizers,
+        // may take longer than a fixed pause).
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QTcpSocket terminal;
+                terminal.connectToHost(QHostAddress::LocalHost, port);
+                return terminal.waitForConnected(200);
+            },
+            10000));
         QCOMPARE(relay.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(relay.processId()), SIGTERM);
         QVERIFY(relay.waitForFinished(5000));

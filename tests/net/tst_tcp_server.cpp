@@ -125,7 +125,9 @@ class TcpServerTest : public QObject {
             sender.sendRaw(large);
             QTest::qWait(20);
         }
-        QVERIFY(waitForCount("order_number_display", 1));
+        // 64 MiB must pass through the relay first: several seconds under the sanitizers.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return clients_->getClientCount("order_number_display") == 1; }, 30000));
         QCOMPARE(server_->relay().trafficLog().entries().front().fromDeviceId,
                  std::optional<std::string>("S1"));
         // The terminal that reads got every message.
