@@ -71,7 +71,6 @@ class Connection {
     SocketResult flush();
     // What the peer has not taken yet.
     std::size_t unsentBytes() const { return output_.bytes(); }
-    void dropOutput() { output_.clear(); }
 
     void endInput() { phase_ = Phase::inputEnded; }
     void startClosing(Clock::time_point deadline);

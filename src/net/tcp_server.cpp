@@ -119,8 +119,12 @@ void TcpServer::readable(ConnectionId id) {
     Connection* connection = find(id);
     if (connection == nullptr) return;
     connection->noteReport(Connection::Clock::now());
-    if (connection->isOpen()) readFrom(*connection);
-    if (connection->phase() == Connection::Phase::lingering) readAndDrop(*connection);
+    takeInput(*connection);
+}
+
+void TcpServer::takeInput(Connection& connection) {
+    if (connection.isOpen()) readFrom(connection);
+    if (connection.phase() == Connection::Phase::lingering) readAndDrop(connection);
 }
 
 void TcpServer::readFrom(Connection& connection) {
@@ -352,11 +356,9 @@ void TcpServer::sweepReadiness() {
         if (connection == nullptr) continue;
         if (connection->unsentBytes() > 0) {
             writable(id);
-        } else if (connection->isOpen() || connection->phase() == Connection::Phase::lingering) {
+        } else {
             // Not noted as a report: only the system's own keep a connection on this list.
-            const auto lastReport = connection->lastReport();
-            readable(id);
-            if (Connection* still = find(id)) still->noteReport(lastReport);
+            takeInput(*connection);
         }
     }
 }

@@ -70,6 +70,8 @@ class TcpServer : public QObject, private RelayActions, private ConnectionEvents
   private:
     void adopt(AcceptedSocket&& accepted);
     // Reads and hands over what the connection sent, while its turn and bounds allow.
+    // Reads what the socket holds as the connection's phase wants it.
+    void takeInput(Connection& connection);
     void readFrom(Connection& connection);
     void readAndDrop(Connection& connection);
     void serveSlice(ConnectionId id);
