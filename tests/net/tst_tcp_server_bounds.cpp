@@ -118,10 +118,14 @@ class TcpServerBoundsTest : public QObject {
         QVERIFY(waitForCount("order_number_display", 2));
         QObject::disconnect(&stalled.socket(), nullptr, nullptr, nullptr);
         const QByteArray frame = largeFrame(R"({"cmd":"number_order")", 1 << 20);
+        // In step with the reader, so that only the stalled terminal holds more than one frame
+        // however slowly this process reads.
+        QVERIFY(reader.waitForFrames(1));
         int sent = 0;
-        for (; sent < 40 && clients_->getClientCount("order_number_display") == 2; ++sent) {
+        while (sent < 40 && clients_->getClientCount("order_number_display") == 2) {
             sender.send(frame);
-            QTest::qWait(10);
+            ++sent;
+            QVERIFY(reader.waitForFrames(1 + sent, 20000));
         }
         QVERIFY(waitForCount("order_number_display", 1));
         QCOMPARE(clients_->find(clients_->all().begin()->second->connection)->deviceId, "S2");
@@ -132,7 +136,6 @@ class TcpServerBoundsTest : public QObject {
                      "S1\\)\\n")),
                  qPrintable(text.right(400)));
         // The terminal that reads lost nothing.
-        QVERIFY(reader.waitForFrames(1 + sent, 20000));
         QCOMPARE(reader.rawFrames().size(), 1 + sent);
     }
 
