@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/loopback_terminal.h"
+#include "support/polled_terminal.h"
 #include "support/relay_process.h"
 
 using namespace orvo::test;
@@ -176,9 +177,6 @@ class RelayConnectionsTest : public QObject {
     }
 
     void aRequesterThatDoesNotReadIsHeldBackNotCut() {
-#ifdef _WIN32
-        QSKIP(kPausedReaderUnderWine);
-#endif
         start("max_pending_output=1048576,read_pause_output=65536,output_per_slice=65536");
         std::vector<std::unique_ptr<LoopbackTerminal>> tablets;
         for (int i = 0; i < 20; ++i) {
@@ -186,13 +184,13 @@ class RelayConnectionsTest : public QObject {
             tablets.back()->registerAs("order_tab", QString("TAB-%1").arg(i));
         }
         QVERIFY(waitUntilRegistered(20));
-        LoopbackTerminal requester(port());
+        PolledTerminal requester(port());
         requester.pauseReading();
         QByteArray requests;
         for (int i = 0; i < 5000; ++i) requests += R"({"cmd":"get_client_list"}^EOM^)";
         requester.sendRaw(requests);
         QTest::qWait(500);
-        QCOMPARE(requester.socket().state(), QAbstractSocket::ConnectedState);
+        QVERIFY(requester.isOpen());
         requester.resumeReading();
         QVERIFY(requester.waitForFrames(5000, 60000));
         QVERIFY2(!diagnostics().contains("연결 종료:"), diagnostics().right(400).constData());

@@ -4,6 +4,7 @@
 
 #include "net/tcp_server.h"
 #include "support/loopback_terminal.h"
+#include "support/polled_terminal.h"
 
 using namespace orvo;
 using namespace orvo::test;
@@ -62,18 +63,15 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aFanOutIsQueuedOnceForAllReceivers() {
-#ifdef _WIN32
-        QSKIP(kPausedReaderUnderWine);
-#endif
         // Ten copies of the frame would be far over both bounds; one is within them.
         constexpr int kFrameBytes = 12 << 20;
         ServerLimits limits;
         limits.output.maxPendingOutput = 16u << 20;
         limits.output.unsentBudget = 24u << 20;
         start(limits);
-        std::vector<std::unique_ptr<LoopbackTerminal>> tablets;
+        std::vector<std::unique_ptr<PolledTerminal>> tablets;
         for (int i = 0; i < 10; ++i) {
-            tablets.push_back(std::make_unique<LoopbackTerminal>(port()));
+            tablets.push_back(std::make_unique<PolledTerminal>(port()));
             tablets.back()->registerAs("order_tab", QString("T%1").arg(i));
         }
         QVERIFY(waitForCount("order_tab", 10));
@@ -81,7 +79,7 @@ class TcpServerBoundsTest : public QObject {
             QVERIFY(tablet->waitForFrames(1));
             tablet->pauseReading();
         }
-        LoopbackTerminal sender(port());
+        PolledTerminal sender(port());
         const QByteArray frame =
             largeFrame(R"({"cmd":"get_status","to_product_code":"order_tab")", kFrameBytes);
         sender.send(frame);
@@ -89,7 +87,7 @@ class TcpServerBoundsTest : public QObject {
         QVERIFY(QTest::qWaitFor(
             [&] {
                 mostUnsent = std::max(mostUnsent, server_->unsentOutputBytes());
-                return mostUnsent > 0 && sender.socket().bytesToWrite() == 0;
+                return mostUnsent > 0 && sender.unsentBytes() == 0;
             },
             10000));
         QTest::qWait(50);
@@ -140,14 +138,11 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aStopWhileATerminalFloodsEndsItWithinTheDeadline() {
-#ifdef _WIN32
-        QSKIP(kPausedReaderUnderWine);
-#endif
         ServerLimits limits;
         limits.output.readPauseOutput = 64 << 10;
         limits.output.closingDeadline = std::chrono::milliseconds(300);
         start(limits);
-        LoopbackTerminal flood(port());
+        PolledTerminal flood(port());
         flood.registerAs("order_tab", "T1");
         QVERIFY(waitForCount("order_tab", 1));
         flood.pauseReading();
@@ -165,11 +160,8 @@ class TcpServerBoundsTest : public QObject {
     }
 
     void aStopSendsWhatIsQueuedEvenToAPeerThatWritesOn() {
-#ifdef _WIN32
-        QSKIP(kPausedReaderUnderWine);
-#endif
         start({});
-        LoopbackTerminal display(port());
+        PolledTerminal display(port());
         display.registerAs("order_number_display", "D1");
         LoopbackTerminal sender(port());
         QVERIFY(waitForCount("order_number_display", 1));

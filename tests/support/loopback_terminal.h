@@ -7,16 +7,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
-namespace orvo::test {
+#include "support/terminal_frames.h"
 
-// Why a test whose terminal pauses and resumes its reading does not run under Wine.
-inline constexpr char kPausedReaderUnderWine[] =
-    "under Wine a test-side QTcpSocket whose reading was paused with setReadBufferSize is not "
-    "read again after it resumes (its re-enabled notifier waits for a readiness report that Wine "
-    "does not repeat), so the test stalls in its own client. The server is not at fault: "
-    "orvo-server.exe under Wine, against a native Linux client that sent 5,000 get_client_list "
-    "without reading and then read, delivered all 5,000 replies in 0.7 s and cut nothing; "
-    "aTerminalThatReadsIsNeverCutForItsReplies and the burst tests run here";
+namespace orvo::test {
 
 // A terminal on a loopback connection: writes messages (with their terminator, or raw bytes as a
 // broken terminal would) and collects the frames the server sends it.
@@ -31,7 +24,7 @@ class LoopbackTerminal {
 
     bool connected() const { return connected_; }
 
-    void send(const QByteArray& json) { sendRaw(json + "^EOM^"); }
+    void send(const QByteArray& json) { sendRaw(json + kTerminator); }
 
     void sendRaw(const QByteArray& bytes) {
         socket_.write(bytes);
@@ -39,35 +32,13 @@ class LoopbackTerminal {
     }
 
     void registerAs(const QString& productCode, const QString& deviceId) {
-        send(QStringLiteral("{\"cmd\":\"register_client\",\"message_id\":\"reg-%1\","
-                            "\"from_product_code\":\"%2\",\"from_device_id\":\"%1\"}")
-                 .arg(deviceId, productCode)
-                 .toUtf8());
+        send(registrationMessage(productCode, deviceId));
     }
 
     void disconnect() { socket_.disconnectFromHost(); }
 
-    // Stops taking what the server sends (one byte at most is read), so that it waits in the
-    // connection.
-    void pauseReading() { socket_.setReadBufferSize(1); }
-    void resumeReading() {
-        socket_.setReadBufferSize(0);
-        // Windows reports input that waited when the reader is re-enabled; to be sure, the
-        // waits below also look for input themselves from now on.
-        lookForInput_ = true;
-    }
-
     // Every complete frame received so far, as received, terminators removed.
-    QList<QByteArray> rawFrames() const {
-        QList<QByteArray> frames;
-        qsizetype start = 0;
-        for (qsizetype end = received_.indexOf("^EOM^"); end >= 0;
-             end = received_.indexOf("^EOM^", start)) {
-            frames.append(received_.mid(start, end - start));
-            start = end + 5;
-        }
-        return frames;
-    }
+    QList<QByteArray> rawFrames() const { return completeFrames(received_); }
 
     // Every complete frame received so far, parsed.
     QList<QJsonObject> frames() const {
@@ -78,21 +49,12 @@ class LoopbackTerminal {
     }
 
     bool waitForFrames(qsizetype count, int timeoutMs = 5000) {
-        return QTest::qWaitFor(
-            [&] {
-                if (lookForInput_) socket_.waitForReadyRead(5);
-                return rawFrames().size() >= count;
-            },
-            timeoutMs);
+        return QTest::qWaitFor([&] { return rawFrames().size() >= count; }, timeoutMs);
     }
 
     bool waitForDisconnect(int timeoutMs = 5000) {
-        return QTest::qWaitFor(
-            [&] {
-                if (lookForInput_) socket_.waitForReadyRead(5);
-                return socket_.state() == QAbstractSocket::UnconnectedState;
-            },
-            timeoutMs);
+        return QTest::qWaitFor([&] { return socket_.state() == QAbstractSocket::UnconnectedState; },
+                               timeoutMs);
     }
 
     QList<QJsonObject> framesWithCmd(const QString& cmd) const {
@@ -110,7 +72,6 @@ class LoopbackTerminal {
     QTcpSocket socket_;
     QByteArray received_;
     bool connected_ = false;
-    bool lookForInput_ = false;
 };
 
 }  // namespace orvo::test
