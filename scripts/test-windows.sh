@@ -17,7 +17,11 @@ wineserver -w
 
 echo "== Windows tests under Wine"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir build-windows --output-on-failure -j "$(nproc)" || status=$?
+# Wine's own services start with the first program and live as long as its server. Started
+# here by a program without output, they cannot hold a test's output open: CTest waits for that
+# output to end and would report the first test only when the run ends, or as timed out.
+xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
+    wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
+    exec ctest --test-dir build-windows --output-on-failure -j "$(nproc)"' || status=$?
 wineserver -k 2>/dev/null || true
 exit $status
