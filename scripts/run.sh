@@ -5,9 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+# Only the program, in a build folder of its own: the tests and benchmarks are left to
+# scripts/test.sh, whose build folder is never reconfigured from here.
+cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build-run -j "$(nproc)" orvo-server
 if [[ ${1:-} == --console ]]; then
     shift
-    exec build/orvo-server "$@"
+    exec build-run/orvo-server "$@"
 fi
-exec build/orvo-server --headless "$@"
+exec build-run/orvo-server --headless "$@"

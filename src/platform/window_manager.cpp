@@ -3,26 +3,42 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStyle>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
 #include "platform/taskbar_button.h"
+#include "platform/window_placement.h"
 
 namespace orvo {
+namespace {
+
+QMargins frameMarginsOf(QWidget& window) {
+    // The native window knows the frame its style gives it from its creation on, before it is
+    // shown; creating it early changes nothing else.
+    window.winId();
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+}  // namespace
 
 WindowManager::WindowManager(QWidget& window, QObject* parent) : QObject(parent), window_(window) {
     window_.installEventFilter(this);
 }
 
+QRect WindowManager::fittedGeometry(QSize preferredSize, const QScreen* screen) const {
+    if (screen == nullptr) return QRect(window_.pos(), preferredSize);
+    return fittedClientGeometry(screen->availableGeometry(), frameMarginsOf(window_),
+                                preferredSize);
+}
+
 void WindowManager::showAtStart() {
-    window_.setMinimumSize(kMinimumSize);
+    const QRect geometry = fittedGeometry(kMinimumSize, QGuiApplication::primaryScreen());
+    // On a small work area the smaller window is the least the operator may size it to.
+    window_.setMinimumSize(kMinimumSize.boundedTo(geometry.size()));
     window_.setMaximumSize(kMaximumSize);
-    window_.resize(kMinimumSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        window_.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window_.size(),
-                                                screen->availableGeometry()));
-    }
+    window_.setGeometry(geometry);
     show();
     focus();
 }
@@ -31,7 +47,11 @@ void WindowManager::hideToTray() {
     window_.setWindowState(window_.windowState() & ~Qt::WindowFullScreen);
     withoutTaskbarButton_ = true;
     prepareWithoutTaskbarButton(window_);
-    window_.setFixedSize(kTraySize);
+    // Placed anew, so that the window the tray brings back lies wholly in the work area of the
+    // screen it is on, whatever the operator did with it before.
+    const QRect geometry = fittedGeometry(kTraySize, window_.screen());
+    window_.setFixedSize(geometry.size());
+    window_.setGeometry(geometry);
     hide();
     focus();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
+class QScreen;
 class QWidget;
 
 namespace orvo {
 
 // The window-management service over the program's one window: size limits, show and hide,
 // and prevent-close, which turns the close control into a close request for the listener.
+// The window keeps its described size wherever the screen's work area holds it, frame
+// included; on a smaller work area (a small screen, large scaling) it takes the work area.
 class WindowManager : public QObject {
     Q_OBJECT
 
@@ -19,10 +23,10 @@ class WindowManager : public QObject {
 
     explicit WindowManager(QWidget& window, QObject* parent = nullptr);
 
-    // Start-up: size limits, centred on its screen, shown and focused.
+    // Start-up: size limits, centred in the primary screen's work area, shown and focused.
     void showAtStart();
-    // The home screen's options in tray mode: a fixed 1280 x 800 window without a taskbar
-    // button, hidden until the tray icon brings it back.
+    // The home screen's options in tray mode: a fixed-size window (1280 x 800 where it fits)
+    // without a taskbar button, hidden until the tray icon brings it back.
     void hideToTray();
 
     void setPreventClose(bool prevent) { preventClose_ = prevent; }
@@ -44,6 +48,10 @@ class WindowManager : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The client area for the preferred size on the screen (the window's place when there is
+    // no screen).
+    QRect fittedGeometry(QSize preferredSize, const QScreen* screen) const;
+
     QWidget& window_;
     bool preventClose_ = false;
     bool withoutTaskbarButton_ = false;
