@@ -8,9 +8,9 @@
 # Runs in a Wine prefix of its own, made anew. Wine's netsh accepts the firewall commands and
 # does nothing (every "advfirewall" command, and even "netsh bogus", exits 0 without output):
 # a stand-in that records its command line replaces it in this prefix.
-# Usage: installer_test.sh PACKAGE_DIR NSIS_SCRIPT SIGN_SCRIPT NETSH_STAND_IN VERSION
+# Usage: installer_test.sh PACKAGE_DIR NSIS_SCRIPT SIGN_SCRIPT NETSH_STAND_IN FILE_HOLDER VERSION
 set -uo pipefail
-package=$1 nsis_script=$2 sign_script=$3 netsh_stand_in=$4 version=$5
+package=$1 nsis_script=$2 sign_script=$3 netsh_stand_in=$4 file_holder=$5 version=$6
 passes=0 failures=0
 check() {
     if eval "$2"; then
@@ -33,7 +33,7 @@ trap cleanup EXIT
 
 # Only the program's own folder and Wine's: a clean environment for everything started here.
 clean_wine() {
-    env -i HOME="$HOME" USER="${USER:-root}" PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" \
+    env -i HOME="$HOME" USER="${USER:-root}" LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" \
         XAUTHORITY="${XAUTHORITY:-}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
         WINEDLLOVERRIDES="$WINEDLLOVERRIDES" ORVO_NETSH_RECORD="$netsh_record" wine "$@"
 }
@@ -89,7 +89,7 @@ reg_has() { clean_wine reg query "$1" /v "$2" 2>/dev/null | grep -q "$3"; }
 clean_wine reg add "$settings_key" /v device_id /d W0000installertest000 /f >/dev/null 2>&1
 
 echo "== install"
-clean_wine "$installer" /S
+clean_wine "$installer" /S >/dev/null 2>&1
 status=$?
 check "the install ends with exit code 0" '[[ $status -eq 0 ]]'
 check "installed under Program Files" '[[ -f "$install_dir/orvo-server.exe" && -f "$install_dir/platforms/qwindows.dll" ]]'
@@ -104,6 +104,18 @@ check "the installed program and uninstaller are signed" 'is_signed "$install_di
 check "the installed program is stripped, its symbols are not shipped" \
     '! x86_64-w64-mingw32-objdump -h "$install_dir/orvo-server.exe" | grep -q debug_info && [[ -z $(find "$install_dir" -name "*.debug") ]]'
 
+echo "== a copy that does not end: the silent upgrade gives up and replaces nothing"
+touch -d 2001-01-01 "$install_dir/orvo-server.exe"
+clean_wine "$file_holder" "$program" >/dev/null 2>&1 &
+holder=$!
+sleep 2
+clean_wine "$installer" /S >/dev/null 2>&1
+status=$?
+clean_wine taskkill /F /IM file_holder.exe >/dev/null 2>&1
+wait $holder 2>/dev/null
+check "the upgrade ends with exit code 2" '[[ $status -eq 2 ]]'
+check "the program file was left as it was" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -lt $(date -d 2001-01-02 +%s) ]]'
+
 echo "== the installed console, with nothing from the build"
 clean_wine "$program" >/dev/null 2>&1 &
 console=$!
@@ -114,7 +126,7 @@ check "its window is on the screen" 'xwininfo -root -tree 2>/dev/null | grep -q 
 
 echo "== upgrade over the running console, without start at sign-in, with the simulator"
 touch -d 2001-01-01 "$install_dir/orvo-server.exe"
-clean_wine "$installer" /S /NOAUTOSTART /SIMULATOR
+clean_wine "$installer" /S /NOAUTOSTART /SIMULATOR >/dev/null 2>&1
 status=$?
 check "the upgrade ends with exit code 0" '[[ $status -eq 0 ]]'
 wait_until 100 '! kill -0 $console 2>/dev/null'
@@ -135,7 +147,7 @@ clean_wine "$program" --headless --port "$port" >/dev/null 2>&1 &
 relay=$!
 check "the installed relay answers a terminal" 'wait_until 300 answers'
 touch -d 2001-01-01 "$install_dir/orvo-server.exe"
-clean_wine "$installer" /S /SIMULATOR
+clean_wine "$installer" /S /SIMULATOR >/dev/null 2>&1
 status=$?
 check "the upgrade ends with exit code 0" '[[ $status -eq 0 ]]'
 wait_until 100 '! kill -0 $relay 2>/dev/null'
