@@ -116,23 +116,33 @@ wait $holder 2>/dev/null
 check "the upgrade ends with exit code 2" '[[ $status -eq 2 ]]'
 check "the program file was left as it was" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -lt $(date -d 2001-01-02 +%s) ]]'
 
+echo "== a new session starts the console (Wine's wineboot runs the sign-in values)"
+wineserver -k
+wineserver -p
+clean_wine wineboot >/dev/null 2>&1
+check "the console started at sign-in" 'wait_until 600 "[[ \$(console_starts) -ge 1 ]]" && [[ $(running_programs) -eq 1 ]]'
+clean_wine taskkill /IM orvo-server.exe >/dev/null 2>&1
+wait_until 100 '[[ $(running_programs) -eq 0 ]]'
+
 echo "== the installed console, with nothing from the build"
+starts=$(console_starts)
 clean_wine "$program" >/dev/null 2>&1 &
 console=$!
-wait_until 600 '[[ $(console_starts) -ge 1 ]]'
+wait_until 600 '[[ $(console_starts) -gt $starts ]]'
 check "the console starts with the Windows platform, TLS and ICO images from its folder, on the sign-in screen" \
-    'grep "콘솔 시작" "$log_file" | grep "화면 플랫폼 windows" | grep "TLS 사용 가능 (schannel)" | grep "ICO 이미지 사용 가능" | grep -q "첫 화면 /login"'
+    'grep "콘솔 시작" "$log_file" | tail -n 1 | grep "화면 플랫폼 windows" | grep "TLS 사용 가능 (schannel)" | grep "ICO 이미지 사용 가능" | grep -q "첫 화면 /login"'
 check "its window is on the screen" 'xwininfo -root -tree 2>/dev/null | grep -q "\"오르보\""'
 
 echo "== upgrade over the running console, without start at sign-in, with the simulator"
 touch -d 2001-01-01 "$install_dir/orvo-server.exe"
+starts=$(console_starts)
 clean_wine "$installer" /S /NOAUTOSTART /SIMULATOR >/dev/null 2>&1
 status=$?
 check "the upgrade ends with exit code 0" '[[ $status -eq 0 ]]'
 wait_until 100 '! kill -0 $console 2>/dev/null'
 check "the running console ended, with exit code 0" '! kill -0 $console 2>/dev/null && wait $console'
 check "its program file was replaced" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -gt $(date -d 2001-01-02 +%s) ]]'
-check "the console started again" 'wait_until 600 "[[ \$(console_starts) -ge 2 ]]" && [[ $(running_programs) -eq 1 ]]'
+check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $starts ]]" && [[ $(running_programs) -eq 1 ]]'
 check "no start at sign-in with /NOAUTOSTART" '! reg_has "$run_key" orvo-server orvo'
 check "the simulator with /SIMULATOR, signed" 'is_signed "$install_dir/orvo-terminal.exe"'
 
@@ -147,6 +157,7 @@ clean_wine "$program" --headless --port "$port" >/dev/null 2>&1 &
 relay=$!
 check "the installed relay answers a terminal" 'wait_until 300 answers'
 touch -d 2001-01-01 "$install_dir/orvo-server.exe"
+starts=$(console_starts)
 clean_wine "$installer" /S /SIMULATOR >/dev/null 2>&1
 status=$?
 check "the upgrade ends with exit code 0" '[[ $status -eq 0 ]]'
@@ -154,7 +165,7 @@ wait_until 100 '! kill -0 $relay 2>/dev/null'
 check "the running relay ended, with exit code 0" '! kill -0 $relay 2>/dev/null && wait $relay'
 check "its program file was replaced" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -gt $(date -d 2001-01-02 +%s) ]]'
 check "the relay started again on its port" 'wait_until 300 answers'
-check "the console started again" 'wait_until 600 "[[ \$(console_starts) -ge 3 ]]" && [[ $(running_programs) -eq 2 ]]'
+check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $starts ]]" && [[ $(running_programs) -eq 2 ]]'
 check "start at sign-in is back by default" 'reg_has "$run_key" orvo-server orvo'
 
 echo "== uninstall while the console and the relay run"
