@@ -166,9 +166,10 @@ Section "프로그램" SecProgram
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
     ; Terminals reach the relay from the store's own network, on every network profile (store
-    ; networks are often classed "Public"); a rule of an earlier install is replaced.
-    Push 'advfirewall firewall delete rule name="${FIREWALL_RULE}"'
-    Call Netsh
+    ; networks are often classed "Public"); a rule of an earlier install is replaced (on a first
+    ; install there is none, and netsh says so with a failure that means nothing here).
+    nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
+    Pop $R1
     Push 'advfirewall firewall add rule name="${FIREWALL_RULE}" dir=in action=allow program="$INSTDIR\${PROGRAM_FILE}" protocol=TCP localport=${RELAY_PORT} remoteip=localsubnet profile=any enable=yes'
     Call Netsh
 
