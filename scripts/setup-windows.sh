@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Prepares this Linux machine to build, package and run the Windows program: Debian's mingw-w64
-# tool chain, Wine, NSIS and Xvfb; then, from Debian's own sources, Qt for Windows (the same
-# 6.4.2 as the host's moc, rcc and uic), simdjson and nlohmann::json, cross-built once into a
-# cache outside the clone. Safe to run again: what is complete in the cache is reused.
+# tool chain, Wine, NSIS, Xvfb, osslsigncode and openssl (signing); then, from Debian's own
+# sources, Qt for Windows (the same 6.4.2 as the host's moc, rcc and uic), simdjson and
+# nlohmann::json, cross-built once into a cache outside the clone. Safe to run again: what is
+# complete in the cache is reused.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
 bash scripts/setup-debian.sh
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth x11-utils dpkg-dev)
+packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth x11-utils dpkg-dev osslsigncode openssl)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

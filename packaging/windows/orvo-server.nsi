@@ -1,7 +1,17 @@
 ; Installer of the Windows program: per machine under Program Files, a Start-menu shortcut and
-; an uninstaller listed in Apps & features. The operator's settings (per-user preferences and
-; the application support folder) are not touched by installing or uninstalling.
-; makensis -DVERSION=1.0.0 -DBUILD_NUMBER=1 -DPACKAGE_DIR=... -DOUTFILE=... -DICON=... orvo-server.nsi
+; an uninstaller listed in Apps & features. For a store PC left alone for years it also opens the
+; relay's port in the firewall for the local subnet, starts the program at every sign-in, keeps
+; crash dumps, and stops a running copy before it replaces or removes files (and starts it
+; again after an upgrade). The operator's settings (per-user preferences and the application
+; support folder) are not touched by installing or uninstalling.
+;
+; makensis -DVERSION=1.0.0 -DBUILD_NUMBER=1 -DPACKAGE_DIR=... -DOUTFILE=... -DICON=...
+;          [-DSIGN_SCRIPT=.../sign-windows.sh -DSIGN_PKCS12=...pfx] orvo-server.nsi
+;
+; Silent installs: setup.exe /S [/NOAUTOSTART] [/SIMULATOR] [/D=folder]
+;   /NOAUTOSTART  do not start the program at sign-in (the value is removed on an upgrade)
+;   /SIMULATOR    also install the terminal simulator orvo-terminal.exe
+; Exit code 2 when a running copy could not be stopped (nothing was replaced).
 ; A 64-bit installer, like the program it installs.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -9,10 +19,30 @@ RequestExecutionLevel admin
 
 !include "MUI2.nsh"
 !include "x64.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "WinMessages.nsh"
 
 !define PRODUCT_NAME "오르보 로컬 주문 서버"
 !define PROGRAM_FILE "orvo-server.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\orvo-server"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "orvo-server"
+!define DUMPS_KEY "SOFTWARE\Microsoft\Windows\Windows Error Reporting\LocalDumps\${PROGRAM_FILE}"
+!define FIREWALL_RULE "orvo-server relay (TCP 62345)"
+!define RELAY_PORT 62345
+; The running program's hidden window that ends it, without the exit question, on WM_CLOSE,
+; and answers WM_APP + 1 with its port, plus 0x10000 when it runs headless.
+!define STOP_WINDOW_CLASS "OrvoServerStopRequests"
+!define RUNNING_AS_QUERY 0x8001
+; How long a running copy gets to end (tenths of a second).
+!define STOP_WAIT_TENTHS 300
+
+!ifdef SIGN_SCRIPT
+; The password is read by the signing script from its environment or a file, never from here.
+!finalize 'bash "${SIGN_SCRIPT}" "${SIGN_PKCS12}" "%1"' = 0
+!uninstfinalize 'bash "${SIGN_SCRIPT}" "${SIGN_PKCS12}" "%1"' = 0
+!endif
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -24,30 +54,103 @@ VIAddVersionKey /LANG=1042 "ProductVersion" "${VERSION}+${BUILD_NUMBER}"
 VIAddVersionKey /LANG=1042 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1042 "FileDescription" "${PRODUCT_NAME} 설치 프로그램"
 
+; What was running before the files were replaced, to be started again afterwards.
+Var RestartConsole
+Var RestartHeadlessPort
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Korean"
 
-Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "64비트 Windows가 필요합니다." /SD IDOK
-        Abort
-    ${EndIf}
-    SetRegView 64
+; Asks every running copy in this session (console or headless relay) to end and waits until
+; the program file is free. Aborts with exit code 2 when it is not, after the operator's
+; "Cancel" (silent installs cancel at once): replacing only some files would leave a mix.
+!macro STOP_RUNNING_COPIES un
+Function ${un}StopRunningCopies
+    StrCpy $RestartConsole 0
+    StrCpy $RestartHeadlessPort 0
+    retry:
+    StrCpy $R6 0
+    StrCpy $R2 0
+    ${Do}
+        FindWindow $R0 "${STOP_WINDOW_CLASS}"
+        ${If} $R0 <> 0
+            ; Asked once per copy: its window stays until it has closed its connections.
+            ${If} $R0 <> $R6
+                StrCpy $R6 $R0
+                SendMessage $R0 ${RUNNING_AS_QUERY} 0 0 $R1 /TIMEOUT=2000
+                IntOp $R3 $R1 & 0x10000
+                IntOp $R4 $R1 & 0xFFFF
+                ${If} $R3 <> 0
+                    StrCpy $RestartHeadlessPort $R4
+                ${ElseIf} $R4 <> 0
+                    StrCpy $RestartConsole 1
+                ${EndIf}
+                DetailPrint "실행 중인 프로그램을 종료합니다"
+                SendMessage $R0 ${WM_CLOSE} 0 0 /TIMEOUT=2000
+            ${EndIf}
+        ${Else}
+            ; The window goes before the process does: wait until the file can be written.
+            ${IfNot} ${FileExists} "$INSTDIR\${PROGRAM_FILE}"
+                ${Break}
+            ${EndIf}
+            ClearErrors
+            FileOpen $R5 "$INSTDIR\${PROGRAM_FILE}" a
+            ${IfNot} ${Errors}
+                FileClose $R5
+                ${Break}
+            ${EndIf}
+        ${EndIf}
+        ${If} $R2 >= ${STOP_WAIT_TENTHS}
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "실행 중인 ${PRODUCT_NAME}가 종료되지 않았습니다.$\r$\n프로그램을 종료한 뒤 다시 시도를 누르십시오." /SD IDCANCEL IDRETRY retry
+            SetErrorLevel 2
+            Abort "실행 중인 프로그램이 종료되지 않아 중단했습니다"
+        ${EndIf}
+        Sleep 100
+        IntOp $R2 $R2 + 1
+    ${Loop}
 FunctionEnd
+!macroend
+!insertmacro STOP_RUNNING_COPIES ""
+!insertmacro STOP_RUNNING_COPIES "un."
+
+; Runs netsh from the system folder and says so when it fails; a missing rule does not stop the
+; install (the firewall service may be off, or another product manages the firewall).
+!macro NETSH un
+Function ${un}Netsh
+    Pop $R0
+    nsExec::ExecToLog '"$SYSDIR\netsh.exe" $R0'
+    Pop $R1
+    ${If} $R1 != 0
+        DetailPrint "netsh 실패 ($R1): $R0"
+    ${EndIf}
+FunctionEnd
+!macroend
+!insertmacro NETSH ""
+!insertmacro NETSH "un."
 
 Function un.onInit
     SetRegView 64
 FunctionEnd
 
-Section "Install"
+Section "-Stop" SecStop
+    Call StopRunningCopies
+SectionEnd
+
+Section "프로그램" SecProgram
+    SectionIn RO
     SetShellVarContext all
     SetOutPath "$INSTDIR"
-    File /r "${PACKAGE_DIR}\*.*"
+    ; The optional parts are laid down again by their own sections when chosen.
+    Delete "$INSTDIR\orvo-terminal.exe"
+    DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+    File /r /x orvo-terminal.exe "${PACKAGE_DIR}\*.*"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\${PRODUCT_NAME}.lnk" "$INSTDIR\${PROGRAM_FILE}" "" "$INSTDIR\${PROGRAM_FILE}" 0
@@ -61,11 +164,51 @@ Section "Install"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+
+    ; Terminals reach the relay from the store's own network, on every network profile (store
+    ; networks are often classed "Public"); a rule of an earlier install is replaced (on a first
+    ; install there is none, and netsh says so with a failure that means nothing here).
+    nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
+    Pop $R1
+    Push 'advfirewall firewall add rule name="${FIREWALL_RULE}" dir=in action=allow program="$INSTDIR\${PROGRAM_FILE}" protocol=TCP localport=${RELAY_PORT} remoteip=localsubnet profile=any enable=yes'
+    Call Netsh
+
+    ; A crash leaves a small dump beside the operator's log, read with the release's symbols.
+    WriteRegExpandStr HKLM "${DUMPS_KEY}" "DumpFolder" "%LOCALAPPDATA%\orvo\orvo-server\crashdumps"
+    WriteRegDWORD HKLM "${DUMPS_KEY}" "DumpCount" 10
+    WriteRegDWORD HKLM "${DUMPS_KEY}" "DumpType" 1
 SectionEnd
 
-; Only what the installer put there is removed; a folder the operator added files to stays.
+Section "로그인할 때 시작" SecAutostart
+    WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${PROGRAM_FILE}"'
+SectionEnd
+
+; It can send "restart_app" to any terminal: not for every store PC.
+Section /o "터미널 시뮬레이터" SecSimulator
+    SetOutPath "$INSTDIR"
+    File "${PACKAGE_DIR}\orvo-terminal.exe"
+SectionEnd
+
+; What the upgrade stopped starts again. The console goes through the desktop's shell, so that
+; it runs as the signed-in operator without this installer's administrator rights.
+Section "-Restart" SecRestart
+    ${If} $RestartConsole = 1
+        Exec '"$WINDIR\explorer.exe" "$INSTDIR\${PROGRAM_FILE}"'
+    ${EndIf}
+    ${If} $RestartHeadlessPort <> 0
+        Exec '"$INSTDIR\${PROGRAM_FILE}" --headless --port $RestartHeadlessPort'
+    ${EndIf}
+SectionEnd
+
+; Only what the installer put there is removed; a folder the operator added files to stays, and
+; so do the operator's log and crash dumps.
 Section "Uninstall"
     SetShellVarContext all
+    Call un.StopRunningCopies
+    DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+    DeleteRegKey HKLM "${DUMPS_KEY}"
+    Push 'advfirewall firewall delete rule name="${FIREWALL_RULE}"'
+    Call un.Netsh
     Delete "$SMPROGRAMS\${PRODUCT_NAME}.lnk"
     Delete "$INSTDIR\orvo-server.exe"
     Delete "$INSTDIR\orvo-terminal.exe"
@@ -79,3 +222,23 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+; After the sections: it selects them by their numbers.
+Function .onInit
+    ${IfNot} ${RunningX64}
+        MessageBox MB_OK|MB_ICONSTOP "64비트 Windows가 필요합니다." /SD IDOK
+        Abort
+    ${EndIf}
+    SetRegView 64
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/NOAUTOSTART" $R1
+    ${IfNot} ${Errors}
+        SectionSetFlags ${SecAutostart} 0
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $R0 "/SIMULATOR" $R1
+    ${IfNot} ${Errors}
+        SectionSetFlags ${SecSimulator} ${SF_SELECTED}
+    ${EndIf}
+FunctionEnd

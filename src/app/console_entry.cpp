@@ -6,11 +6,15 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "app/app_routes.h"
+#include "app/console_start_line.h"
 #include "app/my_app.h"
 #include "app/start_up.h"
 #include "net/log_file_sink.h"
+#include "net/stop_request_listener.h"
 #include "platform/appearance.h"
 #include "platform/appearance_watcher.h"
+#include "platform/restart_registration.h"
 #include "platform/single_instance.h"
 #include "platform/window_manager.h"
 #include "widget/theme.h"
@@ -41,6 +45,8 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
             stderr);
         return 0;
     }
+    // The installer's (or the system's) request to end: no exit question, it has been decided.
+    const StopRequestListener stopRequests(RunningAs{false, commandLine.port});
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The window may hide to the tray; the program ends only through the exit question.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -68,6 +74,11 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
     });
     frame.windowManager().showAtStart();
     frame.open();
+    frame.log().write(consoleStartLine(firstRoute(frame.navigator())).toStdString());
+    const QString notRegistered = registerForRestart(QCoreApplication::arguments().mid(1));
+    if (!notRegistered.isEmpty())
+        frame.log().write("재시작 등록 실패: " + notRegistered.toStdString());
+    frame.log().flush();
     return QApplication::exec();
 }
 

@@ -13,7 +13,7 @@
 namespace orvo {
 
 int runHeadless(quint16 port, const QString& logFile) {
-    const StopRequestListener stopRequests;
+    const StopRequestListener stopRequests(RunningAs{true, port});
     LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
     if (!logFile.isEmpty()) file.attachTo(log, logFile);

@@ -1,16 +1,26 @@
 #pragma once
 
+#include <QtGlobal>
 #include <memory>
 
 namespace orvo {
 
+// How this program runs, for a tool that stops it and starts it again afterwards (the
+// installer during an upgrade).
+struct RunningAs {
+    bool headless = false;
+    quint16 port = 0;
+};
+
 // Ends the event loop (QCoreApplication::quit) when the operator or the system asks the
-// headless program to stop: SIGINT and SIGTERM on Linux; on Windows Ctrl+C, Ctrl+Break, the
-// console closing, sign-off and shutdown, and WM_CLOSE (taskkill without /F). Lives for as
-// long as the event loop runs; create it after the application object.
+// program to stop: SIGINT and SIGTERM on Linux; on Windows Ctrl+C, Ctrl+Break, the console
+// closing, sign-off and shutdown, and WM_CLOSE to a hidden window of the class
+// "OrvoServerStopRequests" (taskkill without /F, the installer). Such a request asks no exit
+// question: whoever sent it has already decided. Lives for as long as the event loop runs;
+// create it after the application object.
 class StopRequestListener {
   public:
-    StopRequestListener();
+    explicit StopRequestListener(RunningAs runningAs);
     ~StopRequestListener();
     StopRequestListener(const StopRequestListener&) = delete;
     StopRequestListener& operator=(const StopRequestListener&) = delete;

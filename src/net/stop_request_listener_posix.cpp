@@ -24,7 +24,7 @@ struct StopRequestListener::Platform {
     std::unique_ptr<QSocketNotifier> notifier;
 };
 
-StopRequestListener::StopRequestListener() : platform_(std::make_unique<Platform>()) {
+StopRequestListener::StopRequestListener(RunningAs) : platform_(std::make_unique<Platform>()) {
     if (signalPipe[0] < 0) ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
     platform_->notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(platform_->notifier.get(), &QSocketNotifier::activated, qApp,

@@ -28,11 +28,17 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     return TRUE;
 }
 
+// Answered with the port, plus 0x10000 for the headless relay: what the installer needs to start
+// the program again the way it ran. A number cannot carry anything else to whoever asks.
+constexpr UINT kRunningAsQuery = WM_APP + 1;
+
 LRESULT CALLBACK stopWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CLOSE:
             QCoreApplication::quit();
             return 0;
+        case kRunningAsQuery:
+            return GetWindowLongPtrW(window, GWLP_USERDATA);
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
@@ -52,7 +58,8 @@ struct StopRequestListener::Platform {
     HWND window = nullptr;
 };
 
-StopRequestListener::StopRequestListener() : platform_(std::make_unique<Platform>()) {
+StopRequestListener::StopRequestListener(RunningAs runningAs)
+    : platform_(std::make_unique<Platform>()) {
     if (stopped == nullptr) stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ResetEvent(stopped);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
@@ -65,6 +72,9 @@ StopRequestListener::StopRequestListener() : platform_(std::make_unique<Platform
     RegisterClassW(&windowClass);
     platform_->window = CreateWindowExW(0, kWindowClass, L"orvo-server", WS_OVERLAPPED, 0, 0, 0, 0,
                                         nullptr, nullptr, instance, nullptr);
+    if (platform_->window != nullptr)
+        SetWindowLongPtrW(platform_->window, GWLP_USERDATA,
+                          LONG_PTR{runningAs.port} | (runningAs.headless ? 0x10000 : 0));
 }
 
 StopRequestListener::~StopRequestListener() {
