@@ -79,7 +79,10 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
     if (!notRegistered.isEmpty())
         frame.log().write("재시작 등록 실패: " + notRegistered.toStdString());
     frame.log().flush();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The terminals get what was queued for them and an orderly end before the program goes.
+    frame.server().shutDown();
+    return exitCode;
 }
 
 }  // namespace orvo

@@ -25,6 +25,8 @@ int runHeadless(quint16 port, const QString& logFile) {
     server.startTimer();
     const int exitCode = QCoreApplication::exec();
     notifyServiceStopping();
+    // The terminals get what was queued for them and an orderly end before the program goes.
+    server.shutDown();
     return exitCode;
 }
 

@@ -10,10 +10,7 @@ namespace orvo {
 Listener::Listener(DiagnosticLog& log, OnAccepted onAccepted)
     : log_(log), onAccepted_(std::move(onAccepted)) {
     retryTimer_.setSingleShot(true);
-    connect(&retryTimer_, &QTimer::timeout, this, [this] {
-        if (notifier_) notifier_->setEnabled(true);
-        acceptPending();
-    });
+    connect(&retryTimer_, &QTimer::timeout, this, &Listener::retryNow);
 }
 
 Listener::~Listener() {
@@ -46,12 +43,16 @@ void Listener::acceptPending() {
         AcceptedSocket accepted = acceptConnection(handle_);
         switch (accepted.result.outcome) {
             case SocketOutcome::done:
-                if (std::exchange(retryMs_, 0) != 0) log_.write("연결 수락 재개");
+                endBackOff();
                 onAccepted_(std::move(accepted));
                 continue;
             case SocketOutcome::transient:
                 continue;
             case SocketOutcome::wouldBlock:
+                // Nobody waits, and the call no longer fails: the shortage is over as far as
+                // accepting can tell. Kept open, the next shortage would go on at the long pause
+                // without a line of its own.
+                endBackOff();
                 break;
             case SocketOutcome::exhausted:
             case SocketOutcome::failed:
@@ -64,17 +65,29 @@ void Listener::acceptPending() {
     log_.flush();
 }
 
+void Listener::retryNow() {
+    if (retryMs_ == 0) return;
+    retryTimer_.stop();
+    if (notifier_) notifier_->setEnabled(true);
+    acceptPending();
+}
+
 void Listener::backOff(const AcceptedSocket& failed) {
     // Not watched during the back-off: the waiting peers would wake the loop on every pass.
     notifier_->setEnabled(false);
     if (retryMs_ == 0) {
         retryMs_ = kFirstRetryMs;
         log_.write("처리되지 않은 오류: 연결 수락 실패 - " + socketErrorText(failed.result.error) +
-                   " (" + std::to_string(retryMs_) + "ms 후 다시 시도, 회복될 때까지 반복)");
+                   " (" + std::to_string(kFirstRetryMs) + "ms 후 다시 시도, 회복될 때까지 최대 " +
+                   std::to_string(kLastRetryMs) + "ms 간격으로 반복)");
     } else {
         retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
     }
     retryTimer_.start(retryMs_);
+}
+
+void Listener::endBackOff() {
+    if (std::exchange(retryMs_, 0) != 0) log_.write("연결 수락 재개");
 }
 
 }  // namespace orvo

@@ -16,9 +16,10 @@ class DiagnosticLog;
 
 // The listening socket on 0.0.0.0. It accepts until the call would block and sorts what fails
 // by its cause: a connection that went before it was taken is skipped; running out of
-// descriptors, buffers or memory stops watching the socket for a back-off that grows from
-// kFirstRetryMs to kLastRetryMs while it lasts, with one line when it starts and one when
-// accepting works again. Peers that wait meanwhile stay in the backlog.
+// descriptors, buffers or memory stops watching the socket for a back-off that doubles from
+// kFirstRetryMs up to kLastRetryMs while it lasts, with one line when it starts and one when
+// accepting works again (a connection taken, or none left waiting). The next episode starts at
+// kFirstRetryMs again. Peers that wait meanwhile stay in the backlog.
 class Listener : public QObject {
     Q_OBJECT
 
@@ -37,9 +38,18 @@ class Listener : public QObject {
     std::uint16_t port() const;
     // Accepts what waits, unless a back-off runs.
     void acceptPending();
+    // Ends a running back-off's pause and tries at once; does nothing otherwise. For the owner
+    // to call when it has just closed a connection of its own: that frees the descriptor the
+    // back-off waits for, which the pause (up to kLastRetryMs) would otherwise leave unused.
+    // Safe to call for every closed connection: it costs one failed call at most while
+    // descriptors are still short.
+    void retryNow();
+    // The pause of the running back-off, 0 while accepting works.
+    int backOffMs() const { return retryMs_; }
 
   private:
     void backOff(const AcceptedSocket& failed);
+    void endBackOff();
 
     DiagnosticLog& log_;
     OnAccepted onAccepted_;

@@ -76,10 +76,12 @@ SocketHandle openListeningSocket(std::uint16_t port, std::string& error) {
         return kNoSocket;
     }
     keepFromChildProcesses(listener);
-    // No other program may take the port over while the relay holds it.
-    const BOOL exclusive = TRUE;
-    ::setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
-                 reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+    // Neither SO_EXCLUSIVEADDRUSE nor SO_REUSEADDR. With the first, connections this listener
+    // accepts would keep the port from being bound again while they live, and they stay open
+    // through a pause: run would fail until the last of them closed. Without options the port
+    // is still guarded (Windows Server 2003 and later): no second socket binds it for all
+    // addresses, and one that binds a single address of this machine, with SO_REUSEADDR or
+    // without, must pass an access check that a program of another account fails.
     u_long nonBlocking = 1;
     sockaddr_in address{};
     address.sin_family = AF_INET;

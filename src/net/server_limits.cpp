@@ -10,6 +10,10 @@ ServerLimits serverLimitsFromEnvironment() {
     ServerLimits limits;
     const QByteArray settings = qgetenv("ORVO_TEST_LIMITS");
     for (const QByteArray& setting : settings.split(',')) {
+        if (setting.trimmed() == "readiness_sweep=off") {
+            limits.readinessSweep = std::chrono::milliseconds(0);
+            continue;
+        }
         const qsizetype equals = setting.indexOf('=');
         if (equals <= 0) continue;
         bool ok = false;
@@ -28,6 +32,8 @@ ServerLimits serverLimitsFromEnvironment() {
         if (name == "output_per_slice") limits.relay.outputPerSlice = value;
         if (name == "closing_deadline_ms")
             limits.output.closingDeadline = std::chrono::milliseconds(value);
+        if (name == "exit_deadline_ms")
+            limits.output.exitDeadline = std::chrono::milliseconds(value);
     }
     return limits;
 }

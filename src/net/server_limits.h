@@ -1,8 +1,40 @@
 #pragma once
 
+// Why the bounds below and in RelayLimits have the values they have.
+//
+// Memory: what the relay holds for its peers stays within unsentBudget + incompleteBudget =
+// 512 MiB + 256 MiB = 768 MiB, give or take what one step adds before the largest holder is cut
+// (one read of 64 KiB for the incomplete messages; one slice's output for the unsent ones). Data
+// in the kernel's socket buffers is not counted: the system bounds it per socket (a few MiB each
+// with Linux's defaults).
+//
+// maxPendingOutput (64 MiB): a connection's own replies stop being read once readPauseOutput
+// (1 MiB) waits unsent, so its own traffic leaves it at about 1 MiB + one slice's output, far
+// below the cut-off; only other terminals' traffic that its peer does not take reaches 64 MiB.
+// A message of the largest size (maxIncompleteMessage, 32 MiB) is half of it: one such message
+// waiting for a slow reader never cuts it.
+//
+// unsentBudget (512 MiB): eight connections at the per-connection cut-off, counting each
+// shared frame once; it only comes into play when many slow readers hold output together.
+//
+// readPauseOutput (1 MiB): a peer that sends without reading its replies is held back by TCP
+// (its requests stay in the socket buffers) at a 64th of the cut-off, so it is never cut for
+// them.
+//
+// maxIncompleteMessage (32 MiB) and incompleteBudget (256 MiB): eight connections may each be in
+// the middle of a message of the largest size before the one holding most is cut.
+//
+// incompleteStallTimeout (5 min): bounds how long a peer that went silent mid-message holds its
+// share of incompleteBudget. The check runs at a quarter of the timeout, at most every 30 s, so
+// such a message goes between 5 min and 5 min 30 s after its last byte.
+//
+// closingDeadline (5 s): bounds how long a connection being closed keeps its descriptor and up to
+// maxPendingOutput of queue while its peer takes what is left.
+
 #include <chrono>
 #include <cstddef>
 
+#include "net/native_socket.h"
 #include "server/relay_limits.h"
 
 namespace orvo {
@@ -21,16 +53,22 @@ struct OutputLimits {
     // A connection that closes sends what is queued and waits for its peer's end at most this
     // long.
     std::chrono::milliseconds closingDeadline = std::chrono::seconds(5);
+    // At the program's end every connection closes in order within this, as one deadline for
+    // all: well inside the time Windows gives a console that is closed or a session that ends.
+    std::chrono::milliseconds exitDeadline = std::chrono::seconds(3);
 };
 
 struct ServerLimits {
     RelayLimits relay;
     OutputLimits output;
+    // How often the transport looks at its busy sockets itself, as a fallback where the system
+    // may not report readiness again (readinessSweepMs()); zero: never.
+    std::chrono::milliseconds readinessSweep = std::chrono::milliseconds(readinessSweepMs());
 };
 
 // The defaults, with the values that the environment variable ORVO_TEST_LIMITS sets instead,
 // e.g. "unsent_budget=1048576,stall_timeout_ms=500". Only tests lower the bounds; unknown or
-// malformed settings are ignored.
+// malformed settings are ignored; "readiness_sweep=off" turns the fallback sweep off.
 ServerLimits serverLimitsFromEnvironment();
 
 }  // namespace orvo

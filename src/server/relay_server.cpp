@@ -111,10 +111,30 @@ void RelayServer::recountIncomplete(Connection& state) {
     incompleteBytes_ += state.countedIncomplete;
 }
 
+void RelayServer::readingChanged(ConnectionId connection, bool reading, Clock::time_point now) {
+    const auto found = connections_.find(connection);
+    if (found == connections_.end() || found->second.reading == reading) return;
+    Connection& state = found->second;
+    state.reading = reading;
+    if (!reading) {
+        state.heldSince = now;
+    } else {
+        state.lastByteAt += now - state.heldSince;
+    }
+}
+
 void RelayServer::stopHandling(ConnectionId connection) {
     const auto found = connections_.find(connection);
     if (found == connections_.end()) return;
     Connection& state = found->second;
+    if (state.unhandled && !state.closed) {
+        const std::size_t waiting = state.buffer.size() - state.buffer.incompleteSize();
+        line_.assign("처리하지 못한 메시지 버림 (")
+            .append(std::to_string(waiting))
+            .append(" 바이트): ")
+            .append(describeTerminal(connection));
+        log(line_);
+    }
     state.closed = true;
     state.unhandled = false;
     // A slice in progress drops the buffer itself, after its current message.
@@ -142,7 +162,8 @@ void RelayServer::keepIncompleteWithinBudget() {
 
 void RelayServer::dropStalledMessages(Clock::time_point now) {
     for (auto& [connection, state] : connections_) {
-        if (state.closed || state.unhandled || state.buffer.incompleteSize() == 0) continue;
+        if (state.closed || state.unhandled || !state.reading || state.buffer.incompleteSize() == 0)
+            continue;
         const auto silent = now - state.lastByteAt;
         if (silent < limits_.incompleteStallTimeout) continue;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(silent).count();

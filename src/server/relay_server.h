@@ -12,6 +12,7 @@
 #include "server/msg_header.h"
 #include "server/receive_buffer.h"
 #include "server/relay_actions.h"
+#include "server/relay_events.h"
 #include "server/relay_limits.h"
 #include "server/traffic_log.h"
 
@@ -30,7 +31,7 @@ struct RelayRule;
 // the event, and listeners hear of a state change at most once per event. A connection's
 // messages are handled in bounded slices (RelayLimits::workPerSlice): what a slice leaves
 // waits, in order, for handleMoreMessages, so that the transport can serve others in between.
-class RelayServer {
+class RelayServer final : public RelayEvents {
   public:
     using Clock = std::chrono::steady_clock;
     // Frames at least this large are stored once and shared by their receivers.
@@ -43,23 +44,20 @@ class RelayServer {
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
 
-    // Transport events.
+    // Transport events (RelayEvents).
     void connectionOpened(ConnectionId connection, std::string_view peerAddress,
-                          std::uint16_t peerPort);
-    // Handles the first slice of the messages the bytes complete.
-    void bytesReceived(ConnectionId connection, std::string_view bytes);
-    // True while complete messages of the connection wait for their slice.
-    bool hasUnhandledMessages(ConnectionId connection) const;
-    void handleMoreMessages(ConnectionId connection);
-    // Drops every incomplete message that has received no byte for the stall timeout, and
-    // closes its connection.
+                          std::uint16_t peerPort) override;
+    void bytesReceived(ConnectionId connection, std::string_view bytes) override;
+    bool hasUnhandledMessages(ConnectionId connection) const override;
+    void handleMoreMessages(ConnectionId connection) override;
+    void readingChanged(ConnectionId connection, bool reading, Clock::time_point now) override;
+    void connectionError(ConnectionId connection) override;
+    // Complete messages that still waited for their slice are dropped with a line.
+    void stopHandling(ConnectionId connection) override;
+    void connectionEnded(ConnectionId connection) override;
+    // Drops every incomplete message that has received no byte for the stall timeout while its
+    // connection was read, and closes its connection.
     void dropStalledMessages(Clock::time_point now);
-    void connectionError(ConnectionId connection);
-    // The transport cut the connection off: nothing more of it is handled, not even the rest of
-    // a slice in progress. Changes only that connection's state, so the transport may call it
-    // from within an action.
-    void stopHandling(ConnectionId connection);
-    void connectionEnded(ConnectionId connection);
     void heartbeat();
     void serverStarted();
     // Closes the registered connections, empties the registry and turns the status off.
@@ -74,7 +72,7 @@ class RelayServer {
 
     // The terminal behind a connection as an operator finds it: "address:port", followed by
     // "product_code device_id" in parentheses once registered.
-    std::string describeTerminal(ConnectionId connection) const;
+    std::string describeTerminal(ConnectionId connection) const override;
     // Bytes held in incomplete messages across all connections (complete messages that wait
     // for their slice not counted).
     std::size_t incompleteBytes() const { return incompleteBytes_; }
@@ -91,6 +89,8 @@ class RelayServer {
         ReceiveBuffer buffer;
         std::string peer;              // "address:port"
         Clock::time_point lastByteAt;  // when the incomplete message last grew
+        Clock::time_point heldSince;   // when the transport stopped reading it
+        bool reading = true;           // time not read does not count as a stall
         bool closed = false;           // the server closed or destroyed it; writes fail at once
         bool unhandled = false;        // complete messages wait for the next slice
         std::size_t countedIncomplete = 0;  // its share of incompleteBytes_

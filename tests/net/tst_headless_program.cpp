@@ -2,9 +2,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
+#include <vector>
 
+#include "support/graceful_stop.h"
 #include "support/loopback_terminal.h"
 #include "support/relay_process.h"
+#include "support/wire_terminal.h"
 
 using namespace orvo::test;
 
@@ -91,6 +94,44 @@ class HeadlessProgramTest : public QObject {
         tablet.registerAs("order_tab", "T1");
         QVERIFY(tablet.waitForFrames(1));
         QVERIFY(server_->stop());
+    }
+
+    void aStopRequestDeliversWhatIsQueuedThenEndsInOrder() {
+        std::vector<std::unique_ptr<WireTerminal>> displays;
+        for (int i = 0; i < 4; ++i) {
+            displays.push_back(std::make_unique<WireTerminal>(port_));
+            displays.back()->registerAs("order_number_display", QString("D%1").arg(i));
+            QVERIFY(displays.back()->waitForFrames(1));
+            displays.back()->pauseReading();
+        }
+        WireTerminal idle(port_);
+        LoopbackTerminal sender(port_);
+        // Twice what the system's buffers of a display take: most of it waits in the server.
+        constexpr int kFrames = 2000;
+        QByteArray burst;
+        for (int i = 0; i < kFrames; ++i)
+            burst += "{\"cmd\":\"number_order\",\"n\":" + QByteArray::number(i) + ",\"pad\":\"" +
+                     QByteArray(4096, 'x') + "\"}^EOM^";
+        sender.sendRaw(burst);
+        // Answered once every frame before it has been relayed.
+        sender.send(R"({"cmd":"get_main_pos"})");
+        QVERIFY(sender.waitForFrames(1, 20000));
+        requestGracefulStop(server_->process());
+        for (auto& display : displays) display->resumeReading();
+        for (auto& display : displays) {
+            QVERIFY(display->waitForEnd(10000));
+            QCOMPARE(display->end(), WireTerminal::End::inOrder);
+            QCOMPARE(display->frameCount(), 1 + kFrames);
+            QVERIFY(display->rawFrames().last().startsWith(R"({"cmd":"number_order","n":1999,)"));
+        }
+        QVERIFY(idle.waitForEnd());
+        QCOMPARE(idle.end(), WireTerminal::End::inOrder);
+        QVERIFY(QTest::qWaitFor([&] { return !server_->isRunning(); }, 5000));
+        QCOMPARE(server_->process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(server_->process().exitCode(), 0);
+        stderr_ += server_->readDiagnostics();
+        QVERIFY2(!stderr_.contains("마감 시간 초과") && !stderr_.contains("보내지 못한 출력"),
+                 stderr_.right(400).constData());
     }
 
     void portInUseFailsWithOneLine() {

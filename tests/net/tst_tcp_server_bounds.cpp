@@ -1,10 +1,13 @@
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "net/tcp_server.h"
 #include "support/loopback_terminal.h"
 #include "support/polled_terminal.h"
+#include "support/wire_terminal.h"
 
 using namespace orvo;
 using namespace orvo::test;
@@ -135,6 +138,105 @@ class TcpServerBoundsTest : public QObject {
                  qPrintable(text.right(400)));
         // The terminal that reads lost nothing.
         QCOMPARE(reader.rawFrames().size(), 1 + sent);
+    }
+
+    void theBudgetHoldsWhileManySmallHoldersGrow() {
+        constexpr std::size_t kBudget = 1u << 20;
+        ServerLimits limits;
+        limits.output.unsentBudget = kBudget;
+        start(limits);
+        constexpr int kDisplays = 10;
+        std::vector<std::unique_ptr<WireTerminal>> displays;
+        for (int i = 0; i < kDisplays; ++i) {
+            displays.push_back(std::make_unique<WireTerminal>(port()));
+            displays.back()->registerAs("order_number_display", QString("D%1").arg(i));
+        }
+        QVERIFY(waitForCount("order_number_display", kDisplays));
+        std::vector<ConnectionId> ids(kDisplays);
+        for (const auto& [connection, client] : clients_->getClientMap("order_number_display"))
+            ids[QByteArray::fromStdString(client.deviceId).mid(1).toInt()] = connection;
+        for (auto& display : displays) {
+            QVERIFY(display->waitForFrames(1));
+            display->pauseReading();
+        }
+        WireTerminal sender(port());
+        int answers = 0;
+        std::size_t mostUnsent = 0;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout,
+                         [&] { mostUnsent = std::max(mostUnsent, server_->unsentOutputBytes()); });
+        sampler.start(0);
+        // Answered once everything sent before it has been relayed.
+        const auto relayed = [&] {
+            sender.send(R"({"cmd":"get_main_pos"})");
+            return sender.waitForFrames(++answers, 10000);
+        };
+        const auto held = [&](int display) { return server_->unsentOutputBytes(ids[display]); };
+
+        // The system's buffers of every display are filled with frames they share, which the
+        // server holds once.
+        const QByteArray shared = largeFrame(R"({"cmd":"number_order")", 32 << 10);
+        int sharedFrames = 0;
+        while (std::ranges::any_of(
+            ids, [&](ConnectionId id) { return server_->unsentOutputBytes(id) == 0; })) {
+            QVERIFY(sharedFrames < 1000);
+            sender.send(shared);
+            sender.send(shared);
+            sharedFrames += 2;
+            QVERIFY(relayed());
+        }
+        std::vector<std::size_t> before(kDisplays);
+        for (int i = 0; i < kDisplays; ++i) before[i] = held(i);
+        // The display that holds most gets frames of its own on top, and stays the largest.
+        const int largest = int(std::ranges::max_element(before) - before.begin());
+        // Not a raw string: one with an open brace confuses moc.
+        const QByteArray own = largeFrame(
+            "{\"cmd\":\"ack_get_status\",\"to_product_code\":"
+            "\"order_number_display\",\"to_device_id\":\"D" +
+                QByteArray::number(largest) + "\"",
+            8 << 10);
+        for (int i = 0; i < 6; ++i) sender.send(own);
+        QVERIFY(relayed());
+        QVERIFY(server_->unsentOutputBytes() < kBudget);
+        // Every display's queue grows by small frames copied for each, so that no connection
+        // comes near 256 KiB while all of them together go far over the budget.
+        const QByteArray copied = largeFrame(R"({"cmd":"number_order")", 8 << 10);
+        constexpr int kCopiedFrames = 16;
+        for (int i = 0; i < kCopiedFrames; ++i) sender.send(copied);
+        QVERIFY(relayed());
+        sampler.stop();
+        QVERIFY2(mostUnsent <= kBudget + std::size_t(copied.size()),
+                 qPrintable(QString::number(mostUnsent)));
+
+        std::vector<int> cut;
+        QRegularExpressionMatchIterator lines =
+            QRegularExpression(
+                "출력 대기 데이터 총량 초과 \\(전체 \\d+ 바이트, 한도 1048576 바이트, "
+                "이 연결 \\d+ 바이트\\) - 연결 종료: 127\\.0\\.0\\.1:\\d+ "
+                "\\(order_number_display D(\\d+)\\)\\n")
+                .globalMatch(logText());
+        while (lines.hasNext()) cut.push_back(lines.next().captured(1).toInt());
+        QVERIFY(!cut.empty());
+        QCOMPARE(cut.front(), largest);
+        std::vector<int> left;
+        for (int i = 0; i < kDisplays; ++i) {
+            if (std::ranges::find(cut, i) == cut.end()) left.push_back(i);
+        }
+        // Each later one held at least what every display left holds, give or take the frame
+        // that was being copied to each when the budget was passed.
+        for (const int gone : cut) {
+            for (const int kept : left)
+                QVERIFY2(before[gone] + copied.size() >= before[kept],
+                         qPrintable(QString("D%1 cut before D%2").arg(gone).arg(kept)));
+        }
+        QVERIFY(waitForCount("order_number_display", left.size()));
+        // The displays left lost nothing.
+        for (const int kept : left) {
+            displays[kept]->resumeReading();
+            QVERIFY(displays[kept]->waitForFrames(1 + sharedFrames + kCopiedFrames, 20000));
+            QCOMPARE(displays[kept]->frameCount(), 1 + sharedFrames + kCopiedFrames);
+            QCOMPARE(displays[kept]->end(), WireTerminal::End::none);
+        }
     }
 
     void aStopWhileATerminalFloodsEndsItWithinTheDeadline() {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "net/connection_socket.h"
+#include "net/socket_watch.h"
+
+namespace orvo {
+
+// A connection's socket as the operating system has it, reported on by a SocketWatch.
+class NativeConnectionSocket final : public ConnectionSocket {
+  public:
+    NativeConnectionSocket(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
+        : handle_(handle), watch_(std::make_unique<SocketWatch>(handle, connection, events)) {}
+    // Without close(): reset, as for a connection that was never finished.
+    ~NativeConnectionSocket() override { close(true); }
+
+    SocketResult receive(char* buffer, std::size_t capacity) override {
+        return receiveSome(handle_, buffer, capacity);
+    }
+    SocketResult send(const std::string_view* pieces, std::size_t count) override {
+        return sendGathered(handle_, pieces, count);
+    }
+    void shutDownSending() override { orvo::shutDownSending(handle_); }
+    void watch(bool input, bool output) override {
+        if (watch_) watch_->watch(input, output);
+    }
+    void close(bool withReset) override;
+
+  private:
+    SocketHandle handle_;
+    std::unique_ptr<SocketWatch> watch_;
+};
+
+}  // namespace orvo

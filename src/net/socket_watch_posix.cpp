@@ -1,0 +1,66 @@
+#include <QEvent>
+#include <QSocketNotifier>
+
+#include "net/socket_watch.h"
+
+namespace orvo {
+namespace {
+
+// A socket notifier that calls its connection directly: no signal connection per terminal. poll
+// and epoll report readiness for as long as it lasts, and an error or hang-up wakes both kinds.
+class Notifier : public QSocketNotifier {
+  public:
+    Notifier(SocketHandle handle, Type type, ConnectionEvents& events, ConnectionId id)
+        : QSocketNotifier(handle, type), events_(events), id_(id) {
+        setEnabled(false);
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::SockAct && event->type() != QEvent::SockClose)
+            return QSocketNotifier::event(event);
+        // The handler may destroy the connection and with it this notifier: nothing is touched
+        // after the call.
+        if (type() == Read) {
+            events_.readable(id_);
+        } else {
+            events_.writable(id_);
+        }
+        return true;
+    }
+
+  private:
+    ConnectionEvents& events_;
+    ConnectionId id_;
+};
+
+}  // namespace
+
+struct SocketWatch::Platform {
+    Platform(SocketHandle handle, ConnectionId id, ConnectionEvents& events)
+        : input(handle, QSocketNotifier::Read, events, id),
+          handle(handle),
+          id(id),
+          events(events) {}
+
+    Notifier input;
+    std::unique_ptr<Notifier> output;  // made the first time output waits: most never need one
+    SocketHandle handle;
+    ConnectionId id;
+    ConnectionEvents& events;
+};
+
+SocketWatch::SocketWatch(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
+    : platform_(std::make_unique<Platform>(handle, connection, events)) {}
+
+SocketWatch::~SocketWatch() = default;
+
+void SocketWatch::watch(bool input, bool output) {
+    Platform& p = *platform_;
+    if (p.input.isEnabled() != input) p.input.setEnabled(input);
+    if (output && !p.output)
+        p.output = std::make_unique<Notifier>(p.handle, QSocketNotifier::Write, p.events, p.id);
+    if (p.output && p.output->isEnabled() != output) p.output->setEnabled(output);
+}
+
+}  // namespace orvo
