@@ -21,6 +21,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== fuzz"
 bash scripts/build.sh build-fuzz -DORVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 bash scripts/fuzz.sh build-fuzz 30
+# The transport's simulation over many more seeds than its test runs (about half a minute).
+ORVO_SIM_SEEDS=5000 build/tests/net/tst_transport_simulation
 
 echo "== Windows"
 bash scripts/test-windows.sh

@@ -48,6 +48,9 @@ class HeldTerminalsTest : public QObject {
     std::unique_ptr<TcpServer> server_;
 
     void start(ServerLimits limits) {
+        // The fallback sweep stays off: every connection must move on its socket's own reports,
+        // on Windows (under Wine) as on Linux.
+        limits.readinessSweep = std::chrono::milliseconds(0);
         logFile_ = std::tmpfile();
         log_ = std::make_unique<DiagnosticLog>(logFile_);
         clients_ = std::make_unique<PClient>();
