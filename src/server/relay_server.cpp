@@ -128,12 +128,11 @@ void RelayServer::stopHandling(ConnectionId connection) {
     if (found == connections_.end()) return;
     Connection& state = found->second;
     if (state.unhandled && !state.closed) {
+        // Its own string: the transport may call this from within an action, while line_ holds
+        // a line being composed.
         const std::size_t waiting = state.buffer.size() - state.buffer.incompleteSize();
-        line_.assign("처리하지 못한 메시지 버림 (")
-            .append(std::to_string(waiting))
-            .append(" 바이트): ")
-            .append(describeTerminal(connection));
-        log(line_);
+        log("처리하지 못한 메시지 버림 (" + std::to_string(waiting) +
+            " 바이트): " + describeTerminal(connection));
     }
     state.closed = true;
     state.unhandled = false;
