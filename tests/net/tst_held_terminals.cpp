@@ -6,6 +6,7 @@
 
 #include "net/tcp_server.h"
 #include "support/terminal_frames.h"
+#include "support/wine.h"
 #include "support/wire_terminal.h"
 
 using namespace orvo;
@@ -215,7 +216,9 @@ class HeldTerminalsTest : public QObject {
 
     void aHeldTerminalIsNotBlamedForAStalledMessage() {
         ServerLimits limits = lowReadPause();
-        limits.relay.incompleteStallTimeout = 300ms;
+        // Long enough for the tablet to be held before its own message could stall, also in the
+        // sanitized build.
+        limits.relay.incompleteStallTimeout = 2s;
         start(limits);
         auto mainPos = registered("main_pos", "POS-1");
         QVERIFY(mainPos);
@@ -272,7 +275,10 @@ class HeldTerminalsTest : public QObject {
         QCOMPARE(text.count("보내지 못한 출력 버림"), 1);
         display->resumeReading();
         QVERIFY(display->waitForEnd());
-        QCOMPARE(display->end(), WireTerminal::End::reset);
+        // Wine 8.0 ends a socket closed with SO_LINGER {1, 0} in order: seen with a plain
+        // Winsock pair, its peer gets a close report without error, reads what was sent and then
+        // the end of stream, where Windows gives WSAECONNRESET. The drop itself is shown above.
+        if (!runningUnderWine()) QCOMPARE(display->end(), WireTerminal::End::reset);
         // The operator finds the terminal by its registration, as in the stop's other lines.
         QVERIFY2(text.contains(QRegularExpression(QRegularExpression::escape(line) +
                                                   "\\d+ \\(order_number_display D1\\)\\n")),

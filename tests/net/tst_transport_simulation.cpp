@@ -590,8 +590,9 @@ class Simulation final : public TransportHost {
     ModelRelay relay;
 
   private:
-    Transport transport_;
+    // Before the transport: its connections close their sockets when it goes.
     std::map<ConnectionId, std::unique_ptr<SimSocket>> sockets_;
+    Transport transport_;
     Clock::time_point now_{};
     std::optional<Clock::time_point> exitDeadline_;
     bool workPosted_ = false;
