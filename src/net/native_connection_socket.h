@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include "net/connection_socket.h"
 #include "net/socket_watch.h"
 
@@ -11,7 +9,7 @@ namespace orvo {
 class NativeConnectionSocket final : public ConnectionSocket {
   public:
     NativeConnectionSocket(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
-        : handle_(handle), watch_(std::make_unique<SocketWatch>(handle, connection, events)) {}
+        : handle_(handle), watch_(handle, connection, events) {}
     // Without close(): reset, as for a connection that was never finished.
     ~NativeConnectionSocket() override { close(true); }
 
@@ -22,14 +20,12 @@ class NativeConnectionSocket final : public ConnectionSocket {
         return sendGathered(handle_, pieces, count);
     }
     void shutDownSending() override { orvo::shutDownSending(handle_); }
-    void watch(bool input, bool output) override {
-        if (watch_) watch_->watch(input, output);
-    }
+    void watch(bool input, bool output) override { watch_.watch(input, output); }
     void close(bool withReset) override;
 
   private:
     SocketHandle handle_;
-    std::unique_ptr<SocketWatch> watch_;
+    SocketWatch watch_;
 };
 
 }  // namespace orvo

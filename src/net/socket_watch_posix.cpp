@@ -55,7 +55,12 @@ SocketWatch::SocketWatch(SocketHandle handle, ConnectionId connection, Connectio
 
 SocketWatch::~SocketWatch() = default;
 
+void SocketWatch::stop() {
+    platform_.reset();
+}
+
 void SocketWatch::watch(bool input, bool output) {
+    if (!platform_) return;
     Platform& p = *platform_;
     if (p.input.isEnabled() != input) p.input.setEnabled(input);
     if (output && !p.output)

@@ -114,7 +114,15 @@ HWND reportWindow() {
 
 }  // namespace
 
-struct SocketWatch::Platform : Watched {};
+struct SocketWatch::Platform : Watched {
+    ~Platform() {
+        if (window == nullptr) return;
+        WSAAsyncSelect(socket, window, 0, 0);
+        auto& watches = registry().watches;
+        const auto found = watches.find(socket);
+        if (found != watches.end() && found->second == this) watches.erase(found);
+    }
+};
 
 SocketWatch::SocketWatch(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
     : platform_(std::make_unique<Platform>()) {
@@ -138,16 +146,14 @@ SocketWatch::SocketWatch(SocketHandle handle, ConnectionId connection, Connectio
     }
 }
 
-SocketWatch::~SocketWatch() {
-    const Platform& watched = *platform_;
-    if (watched.window == nullptr) return;
-    WSAAsyncSelect(watched.socket, watched.window, 0, 0);
-    auto& watches = registry().watches;
-    const auto found = watches.find(watched.socket);
-    if (found != watches.end() && found->second == &watched) watches.erase(found);
+SocketWatch::~SocketWatch() = default;
+
+void SocketWatch::stop() {
+    platform_.reset();
 }
 
 void SocketWatch::watch(bool input, bool output) {
+    if (!platform_) return;
     platform_->input = input;
     platform_->output = output;
 }
