@@ -55,7 +55,7 @@ class Connection {
     bool inputMayWait() const { return inputMayWait_; }
     void setInputMayWait(bool may) { inputMayWait_ = may; }
     // Counts a read in event number `event`; returns the reads of that event so far.
-    int noteRead(std::uint64_t event) {
+    int noteRead(std::uint32_t event) {
         if (readEvent_ != event) {
             readEvent_ = event;
             readsInEvent_ = 0;
@@ -66,8 +66,10 @@ class Connection {
     void markEndReported() { endReported_ = true; }
     // How lines name the terminal once the relay may have forgotten it (its end reported, the
     // registry emptied by a stop); empty until kept.
-    void keepTerminal(std::string terminal) { terminal_ = std::move(terminal); }
-    const std::string& terminal() const { return terminal_; }
+    void keepTerminal(std::string terminal) {
+        terminal_ = std::make_unique<const std::string>(std::move(terminal));
+    }
+    std::string_view terminal() const { return terminal_ ? std::string_view(*terminal_) : ""; }
     // Whether output queued during the current event waits to be offered to the socket.
     bool awaitsFlush() const { return awaitsFlush_; }
     void setAwaitsFlush(bool awaits) { awaitsFlush_ = awaits; }
@@ -95,8 +97,8 @@ class Connection {
     bool endReported_ = false;
     bool awaitsFlush_ = false;
     int readsInEvent_ = 0;
-    std::uint64_t readEvent_ = 0;
-    std::string terminal_;
+    std::uint32_t readEvent_ = 0;
+    std::unique_ptr<const std::string> terminal_;  // kept by few: an idle terminal has none
     Clock::time_point deadline_{};
     Clock::time_point lastReport_{};
 };

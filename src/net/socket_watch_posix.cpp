@@ -15,6 +15,9 @@ class Notifier : public QSocketNotifier {
         setEnabled(false);
     }
 
+    ConnectionEvents& events() const { return events_; }
+    ConnectionId id() const { return id_; }
+
   protected:
     bool event(QEvent* event) override {
         if (event->type() != QEvent::SockAct && event->type() != QEvent::SockClose)
@@ -36,18 +39,13 @@ class Notifier : public QSocketNotifier {
 
 }  // namespace
 
+// Kept small: an idle terminal costs one of these.
 struct SocketWatch::Platform {
     Platform(SocketHandle handle, ConnectionId id, ConnectionEvents& events)
-        : input(handle, QSocketNotifier::Read, events, id),
-          handle(handle),
-          id(id),
-          events(events) {}
+        : input(handle, QSocketNotifier::Read, events, id) {}
 
     Notifier input;
     std::unique_ptr<Notifier> output;  // made the first time output waits: most never need one
-    SocketHandle handle;
-    ConnectionId id;
-    ConnectionEvents& events;
 };
 
 SocketWatch::SocketWatch(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
@@ -64,7 +62,8 @@ void SocketWatch::watch(bool input, bool output) {
     Platform& p = *platform_;
     if (p.input.isEnabled() != input) p.input.setEnabled(input);
     if (output && !p.output)
-        p.output = std::make_unique<Notifier>(p.handle, QSocketNotifier::Write, p.events, p.id);
+        p.output = std::make_unique<Notifier>(p.input.socket(), QSocketNotifier::Write,
+                                              p.input.events(), p.input.id());
     if (p.output && p.output->isEnabled() != output) p.output->setEnabled(output);
 }
 

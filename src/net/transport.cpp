@@ -396,7 +396,7 @@ const Connection* Transport::find(ConnectionId id) const {
 
 std::string Transport::terminalOf(const Connection& connection) const {
     return connection.terminal().empty() ? relay_.describeTerminal(connection.id())
-                                         : connection.terminal();
+                                         : std::string(connection.terminal());
 }
 
 void Transport::write(ConnectionId id, std::string_view bytes) {

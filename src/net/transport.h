@@ -131,7 +131,7 @@ class Transport final : public RelayActions, public ConnectionEvents {
     };
     std::unordered_map<ConnectionId, Dropped> dropped_;
     std::function<void()> onDestroyed_;
-    std::uint64_t eventNumber_ = 0;  // counts the events from outside, for the reads per event
+    std::uint32_t eventNumber_ = 0;  // counts the events from outside, for the reads per event
     bool settling_ = false;
     bool workPosted_ = false;
 };
