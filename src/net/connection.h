@@ -70,9 +70,9 @@ class Connection {
         terminal_ = std::make_unique<const std::string>(std::move(terminal));
     }
     std::string_view terminal() const { return terminal_ ? std::string_view(*terminal_) : ""; }
-    // Whether output queued during the current event waits to be offered to the socket.
-    bool awaitsFlush() const { return awaitsFlush_; }
-    void setAwaitsFlush(bool awaits) { awaitsFlush_ = awaits; }
+    // Whether the current event touched it: it is flushed and settled before the event ends.
+    bool touched() const { return touched_; }
+    void setTouched(bool touched) { touched_ = touched; }
 
     void setDeadline(Clock::time_point deadline) { deadline_ = deadline; }
     Clock::time_point deadline() const { return deadline_; }
@@ -95,7 +95,7 @@ class Connection {
     bool watchingOutput_ = false;
     bool inputMayWait_ = true;  // bytes may have arrived with the connection
     bool endReported_ = false;
-    bool awaitsFlush_ = false;
+    bool touched_ = false;
     int readsInEvent_ = 0;
     std::uint32_t readEvent_ = 0;
     std::unique_ptr<const std::string> terminal_;  // kept by few: an idle terminal has none

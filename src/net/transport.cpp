@@ -74,8 +74,8 @@ void Transport::finishEvent() {
     // walked by index.
     for (std::size_t at = 0; at < touched_.size(); ++at) {
         Connection* connection = find(touched_[at]);
-        if (connection == nullptr || !connection->awaitsFlush()) continue;
-        connection->setAwaitsFlush(false);
+        if (connection == nullptr || !connection->touched()) continue;
+        connection->setTouched(false);
         flush(*connection);
         if (const auto reason = budget_.connectionOverLimit(connection->unsentBytes())) {
             cutOff(*connection, *reason);
@@ -89,8 +89,8 @@ void Transport::finishEvent() {
 }
 
 void Transport::touch(Connection& connection) {
-    if (connection.awaitsFlush()) return;
-    connection.setAwaitsFlush(true);
+    if (connection.touched()) return;
+    connection.setTouched(true);
     touched_.push_back(connection.id());
 }
 
