@@ -3,13 +3,10 @@
 
 #include "app/command_line.h"
 #include "app/console_entry.h"
-#include "app/open_file_limit.h"
+#include "app/headless_event_dispatcher.h"
+#include "app/headless_runner.h"
 #include "app/parent_console.h"
-#include "net/headless_runner.h"
-#include "net/process_setup.h"
-#ifdef __linux__
-#include "net/epoll_event_dispatcher.h"
-#endif
+#include "app/process_setup.h"
 
 int main(int argc, char* argv[]) {
     orvo::writeStandardStreamsAsWritten();
@@ -27,13 +24,9 @@ int main(int argc, char* argv[]) {
                      orvo::usageText().toUtf8().constData());
         return 2;
     }
-    orvo::raiseOpenFileLimit();
     orvo::prepareProcessForRelay();
     if (commandLine.headless) {
-#ifdef __linux__
-        // Only possible before the application exists; the console keeps its platform's loop.
-        QCoreApplication::setEventDispatcher(new orvo::EpollEventDispatcher);
-#endif
+        orvo::useHeadlessEventDispatcher();
         QCoreApplication application(argc, argv);
         return orvo::runHeadless(commandLine.port, commandLine.logFile);
     }

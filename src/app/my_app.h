@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "net/tcp_server.h"
 #include "server/client_registry.h"
 #include "widget/app_services.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace orvo {
 

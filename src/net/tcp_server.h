@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "net/listener.h"
 #include "net/readiness_sweep.h"
 #include "net/server_limits.h"

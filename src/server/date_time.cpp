@@ -2,16 +2,6 @@
 
 namespace orvo {
 
-std::tm toLocalTime(std::time_t seconds) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    return local;
-}
-
 std::string formatDateTime(std::chrono::system_clock::time_point moment) {
     const std::tm local = toLocalTime(std::chrono::system_clock::to_time_t(moment));
     char text[32];

@@ -10,7 +10,7 @@ namespace orvo {
 std::string formatDateTime(std::chrono::system_clock::time_point moment);
 std::string formatDateTime();
 
-// The local calendar time of a moment, on every platform.
+// The local calendar time of a moment (local_time_posix.cpp, local_time_win.cpp).
 std::tm toLocalTime(std::time_t seconds);
 
 }  // namespace orvo

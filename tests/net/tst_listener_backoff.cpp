@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "net/listener.h"
 
 using namespace orvo;

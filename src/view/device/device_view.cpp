@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "net/tcp_server.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_panel.h"

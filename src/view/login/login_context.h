@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/host_platform.h"
 #include "platform/preferences.h"
 #include "platform/process_start.h"

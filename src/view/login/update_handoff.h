@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/host_platform.h"
 
 namespace orvo {

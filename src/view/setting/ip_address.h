@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 
 namespace orvo {
 

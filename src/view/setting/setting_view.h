@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/preferences.h"
 #include "view/setting/ip_address.h"
 

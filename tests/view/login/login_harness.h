@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "net/diagnostic_log.h"
+#include "log/diagnostic_log.h"
 #include "platform/preferences.h"
 #include "view/login/login_view.h"
 #include "view/login/toggle_switch.h"

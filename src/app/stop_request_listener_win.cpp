@@ -1,0 +1,87 @@
+#include <windows.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include "app/stop_request_listener.h"
+
+namespace orvo {
+namespace {
+
+// Set once the listener is gone, that is once the event loop has ended and the relay has
+// closed its connections.
+HANDLE stopped = nullptr;
+
+void quitEventLoop() {
+    // Thread-safe: posts the quit to the main thread's event loop.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                              Qt::QueuedConnection);
+}
+
+// Runs on a thread of its own that the system starts for the console event.
+BOOL WINAPI onConsoleControl(DWORD event) {
+    quitEventLoop();
+    // For these events the system ends the process as soon as the handler returns: give the
+    // event loop a moment to close the terminals' connections first.
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        WaitForSingleObject(stopped, 4000);
+    return TRUE;
+}
+
+// Answered with the port, plus 0x10000 for the headless relay: what the installer needs to start
+// the program again the way it ran. A number cannot carry anything else to whoever asks.
+constexpr UINT kRunningAsQuery = WM_APP + 1;
+
+LRESULT CALLBACK stopWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CLOSE:
+            QCoreApplication::quit();
+            return 0;
+        case kRunningAsQuery:
+            return GetWindowLongPtrW(window, GWLP_USERDATA);
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam) QCoreApplication::quit();
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+constexpr wchar_t kWindowClass[] = L"OrvoServerStopRequests";
+
+}  // namespace
+
+struct StopRequestListener::Platform {
+    // A hidden top-level window, so that taskkill and session end find something to close.
+    HWND window = nullptr;
+};
+
+StopRequestListener::StopRequestListener(RunningAs runningAs)
+    : platform_(std::make_unique<Platform>()) {
+    if (stopped == nullptr) stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ResetEvent(stopped);
+    SetConsoleCtrlHandler(onConsoleControl, TRUE);
+
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = stopWindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kWindowClass;
+    RegisterClassW(&windowClass);
+    platform_->window = CreateWindowExW(0, kWindowClass, L"orvo-server", WS_OVERLAPPED, 0, 0, 0, 0,
+                                        nullptr, nullptr, instance, nullptr);
+    if (platform_->window != nullptr)
+        SetWindowLongPtrW(platform_->window, GWLP_USERDATA,
+                          LONG_PTR{runningAs.port} | (runningAs.headless ? 0x10000 : 0));
+}
+
+StopRequestListener::~StopRequestListener() {
+    if (platform_->window != nullptr) DestroyWindow(platform_->window);
+    UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
+    SetEvent(stopped);
+    SetConsoleCtrlHandler(onConsoleControl, FALSE);
+}
+
+}  // namespace orvo

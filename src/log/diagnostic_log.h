@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "log/log_writer.h"
+
+namespace orvo {
+
+// The diagnostic log: one line per event, written to standard error. Lines are buffered within
+// an event and handed out when the event ends (flush), never held longer. Writing to standard
+// error never blocks the caller (see LogWriter). Text is kept to one line: control characters
+// are escaped.
+class DiagnosticLog {
+  public:
+    DiagnosticLog() : writer_(stderr, LogWriter::Mode::background) {}
+    // Lines go straight into a file the caller owns instead, written by the time flush returns.
+    explicit DiagnosticLog(std::FILE* file) : writer_(file, LogWriter::Mode::inPlace) {}
+    ~DiagnosticLog() { flush(); }
+    DiagnosticLog(const DiagnosticLog&) = delete;
+    DiagnosticLog& operator=(const DiagnosticLog&) = delete;
+
+    // Appends one line, prefixed with the local time of the event. Event-loop thread only.
+    void write(std::string_view line);
+    void flush();
+    // Also hands every flushed block of lines to `copy` (a log file).
+    void copyTo(std::function<void(std::string_view lines)> copy) { copy_ = std::move(copy); }
+    // One line with its own time stamp, handed out at once; for messages from any thread.
+    void writeFromAnyThread(std::string_view line);
+
+  private:
+    // The one place where finished lines leave for their outputs.
+    void handOut(std::string_view lines);
+
+    LogWriter writer_;
+    std::string pending_;
+    std::string eventTime_;  // the time stamp of the lines of the current event
+    std::function<void(std::string_view)> copy_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# The installer under Wine, as a store PC meets it: a signed silent install under Program Files
+# (shortcut, Apps & features entry, firewall rule, start at sign-in, crash-dump settings), the
+# installed console started with nothing but Wine's own settings, upgrades over a running
+# console and a running headless relay (each ends, its files are replaced, it starts again),
+# the optional simulator, and an uninstall while both run that leaves nothing but the
+# operator's settings, log and crash dumps.
+# Runs in a Wine prefix of its own, made anew. Wine's netsh accepts the firewall commands and
+# does nothing (every "advfirewall" command, and even "netsh bogus", exits 0 without output):
+# a stand-in that records its command line replaces it in this prefix.
+# Usage: tst_installer.sh PACKAGE_DIR NSIS_SCRIPT SIGN_SCRIPT NETSH_STAND_IN FILE_HOLDER VERSION
+set -uo pipefail
+package=$1 nsis_script=$2 sign_script=$3 netsh_stand_in=$4 file_holder=$5 version=$6
+passes=0 failures=0
+check() {
+    if eval "$2"; then
+        echo "PASS: $1"
+        passes=$((passes + 1))
+    else
+        echo "FAIL: $1"
+        failures=$((failures + 1))
+    fi
+}
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d;netsh.exe=n"
+unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_ASSUME_STDERR_HAS_CONSOLE
+cleanup() {
+    wineserver -k 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Only the program's own folder and Wine's: a clean environment for everything started here.
+clean_wine() {
+    env -i HOME="$HOME" USER="${USER:-root}" LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" \
+        XAUTHORITY="${XAUTHORITY:-}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" ORVO_NETSH_RECORD="$netsh_record" wine "$@"
+}
+is_signed() { osslsigncode verify -CAfile "$work/cert.pem" "$1" >/dev/null 2>&1; }
+running_programs() { clean_wine winedbg --command "info proc" 2>/dev/null | grep -c "'orvo-server.exe'"; }
+wait_until() {
+    local tenths=$1
+    shift
+    for _ in $(seq 1 "$tenths"); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+echo "== a signed installer made with a throw-away certificate"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
+    -subj "/CN=orvo installer test" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+printf 'test password\n' >"$work/password"
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -out "$work/cert.pfx" \
+    -passout "file:$work/password"
+export ORVO_SIGN_PASSWORD_FILE=$work/password
+cp -r "$package" "$work/package"
+bash "$sign_script" "$work/cert.pfx" "$work/package/orvo-server.exe" "$work/package/orvo-terminal.exe"
+installer=$work/orvo-server-setup.exe
+makensis -V1 -INPUTCHARSET UTF8 -DVERSION="$version" -DBUILD_NUMBER=1 \
+    -DPACKAGE_DIR="$work/package" -DOUTFILE="$installer" -DICON="$(dirname "$nsis_script")/../../assets/images/orvo_tray_icon.ico" \
+    -DSIGN_SCRIPT="$sign_script" -DSIGN_PKCS12="$work/cert.pfx" "$nsis_script" >"$work/makensis.log" 2>&1 ||
+    cat "$work/makensis.log"
+check "the installer is signed" 'is_signed "$installer"'
+check "the signing log holds no password" '! grep -rq "test password" "$work/makensis.log"'
+
+echo "== Wine prefix"
+netsh_calls=$work/netsh.txt
+netsh_record="Z:${netsh_calls//\//\\}"
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+wineserver -w
+drive_c=$WINEPREFIX/drive_c
+cp "$netsh_stand_in" "$drive_c/windows/system32/netsh.exe"
+# One server for the whole test: a new one would run the start-at-sign-in value by itself.
+wineserver -p
+install_dir="$drive_c/Program Files/Orvo Server"
+program='C:\Program Files\Orvo Server\orvo-server.exe'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvo-server'
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+dumps_key='HKLM\SOFTWARE\Microsoft\Windows\Windows Error Reporting\LocalDumps\orvo-server.exe'
+settings_key='HKCU\Software\orvo\orvo-server'
+log_file=$(echo "$drive_c"/users/*/AppData/Local)/orvo/orvo-server/logs/orvo-server.log
+console_starts() { grep -c "콘솔 시작" "$log_file" 2>/dev/null || true; }
+reg_has() { clean_wine reg query "$1" /v "$2" 2>/dev/null | grep -q "$3"; }
+
+clean_wine reg add "$settings_key" /v device_id /d W0000installertest000 /f >/dev/null 2>&1
+
+echo "== install"
+clean_wine "$installer" /S >/dev/null 2>&1
+status=$?
+check "the install ends with exit code 0" '[[ $status -eq 0 ]]'
+check "installed under Program Files" '[[ -f "$install_dir/orvo-server.exe" && -f "$install_dir/platforms/qwindows.dll" ]]'
+check "Start-menu shortcut" '[[ -n $(find "$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs" -name "*.lnk" 2>/dev/null) ]]'
+check "listed in Apps & features" 'reg_has "$uninstall_key" DisplayVersion "[0-9]\.[0-9]"'
+check "starts at sign-in for every user" 'reg_has "$run_key" orvo-server "Orvo Server.orvo-server.exe"'
+check "crash dumps kept in local app data" 'reg_has "$dumps_key" DumpFolder "%LOCALAPPDATA%.orvo.orvo-server.crashdumps" && reg_has "$dumps_key" DumpCount 0xa && reg_has "$dumps_key" DumpType 0x1'
+check "firewall: inbound TCP 62345 for the program from the local subnet" \
+    'grep "add rule" "$netsh_calls" | grep "dir=in action=allow" | grep "Orvo Server.orvo-server.exe" | grep "protocol=TCP localport=62345 remoteip=localsubnet" | grep -q "profile=any"'
+check "the simulator is not installed by default" '[[ ! -e "$install_dir/orvo-terminal.exe" ]]'
+check "the installed program and uninstaller are signed" 'is_signed "$install_dir/orvo-server.exe" && is_signed "$install_dir/uninstall.exe"'
+check "the installed program is stripped, its symbols are not shipped" \
+    '! x86_64-w64-mingw32-objdump -h "$install_dir/orvo-server.exe" | grep -q debug_info && [[ -z $(find "$install_dir" -name "*.debug") ]]'
+
+echo "== a copy that does not end: the silent upgrade gives up and replaces nothing"
+touch -d 2001-01-01 "$install_dir/orvo-server.exe"
+clean_wine "$file_holder" "$program" >/dev/null 2>&1 &
+holder=$!
+sleep 2
+clean_wine "$installer" /S >/dev/null 2>&1
+status=$?
+clean_wine taskkill /F /IM file_holder.exe >/dev/null 2>&1
+wait $holder 2>/dev/null
+check "the upgrade ends with exit code 2" '[[ $status -eq 2 ]]'
+check "the program file was left as it was" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -lt $(date -d 2001-01-02 +%s) ]]'
+
+echo "== a new session starts the console (Wine's wineboot runs the sign-in values)"
+wineserver -k
+wineserver -p
+clean_wine wineboot >/dev/null 2>&1
+check "the console started at sign-in" 'wait_until 600 "[[ \$(console_starts) -ge 1 ]]" && [[ $(running_programs) -eq 1 ]]'
+clean_wine taskkill /IM orvo-server.exe >/dev/null 2>&1
+wait_until 100 '[[ $(running_programs) -eq 0 ]]'
+
+echo "== the installed console, with nothing from the build"
+starts=$(console_starts)
+clean_wine "$program" >/dev/null 2>&1 &
+console=$!
+wait_until 600 '[[ $(console_starts) -gt $starts ]]'
+check "the console starts with the Windows platform, TLS and ICO images from its folder, on the sign-in screen" \
+    'grep "콘솔 시작" "$log_file" | tail -n 1 | grep "화면 플랫폼 windows" | grep "TLS 사용 가능 (schannel)" | grep "ICO 이미지 사용 가능" | grep -q "첫 화면 /login"'
+check "its window is on the screen" 'xwininfo -root -tree 2>/dev/null | grep -q "\"오르보\""'
+
+echo "== upgrade over the running console, without start at sign-in, with the simulator"
+touch -d 2001-01-01 "$install_dir/orvo-server.exe"
+starts=$(console_starts)
+clean_wine "$installer" /S /NOAUTOSTART /SIMULATOR >/dev/null 2>&1
+status=$?
+check "the upgrade ends with exit code 0" '[[ $status -eq 0 ]]'
+wait_until 100 '! kill -0 $console 2>/dev/null'
+check "the running console ended, with exit code 0" '! kill -0 $console 2>/dev/null && wait $console'
+check "its program file was replaced" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -gt $(date -d 2001-01-02 +%s) ]]'
+check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $starts ]]" && [[ $(running_programs) -eq 1 ]]'
+check "no start at sign-in with /NOAUTOSTART" '! reg_has "$run_key" orvo-server orvo'
+check "the simulator with /SIMULATOR, signed" 'is_signed "$install_dir/orvo-terminal.exe"'
+
+echo "== upgrade over a running headless relay (and the console)"
+port=$((20000 + RANDOM % 20000))
+terminal='C:\Program Files\Orvo Server\orvo-terminal.exe'
+answers() {
+    [[ $(clean_wine "$terminal" --port "$port" --product order_tab --device TAB-1 --wait 2 \
+        send '{"cmd":"get_main_pos"}' 2>/dev/null) == *ack_get_main_pos* ]]
+}
+clean_wine "$program" --headless --port "$port" >/dev/null 2>&1 &
+relay=$!
+check "the installed relay answers a terminal" 'wait_until 300 answers'
+touch -d 2001-01-01 "$install_dir/orvo-server.exe"
+starts=$(console_starts)
+clean_wine "$installer" /S /SIMULATOR >/dev/null 2>&1
+status=$?
+check "the upgrade ends with exit code 0" '[[ $status -eq 0 ]]'
+wait_until 100 '! kill -0 $relay 2>/dev/null'
+check "the running relay ended, with exit code 0" '! kill -0 $relay 2>/dev/null && wait $relay'
+check "its program file was replaced" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -gt $(date -d 2001-01-02 +%s) ]]'
+check "the relay started again on its port" 'wait_until 300 answers'
+check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $starts ]]" && [[ $(running_programs) -eq 2 ]]'
+check "start at sign-in is back by default" 'reg_has "$run_key" orvo-server orvo'
+
+echo "== uninstall while the console and the relay run"
+clean_wine "$install_dir/uninstall.exe" /S
+# The uninstaller copies itself away and returns at once: wait for it to finish.
+wait_until 600 '[[ ! -e "$install_dir" ]]'
+check "uninstalled: program folder removed" '[[ ! -e "$install_dir" ]]'
+check "uninstalled: nothing of the program runs" '[[ $(running_programs) -eq 0 ]]'
+check "uninstalled: no longer listed" '! clean_wine reg query "$uninstall_key" >/dev/null 2>&1'
+check "uninstalled: no start at sign-in, no crash-dump settings" \
+    '! reg_has "$run_key" orvo-server orvo && ! clean_wine reg query "$dumps_key" >/dev/null 2>&1'
+check "uninstalled: firewall rule removed" \
+    '[[ $(tail -n 1 "$netsh_calls") == *"advfirewall firewall delete rule name=\"orvo-server relay (TCP 62345)\""* ]]'
+check "the operator's settings and log stay" \
+    'reg_has "$settings_key" device_id W0000installertest000 && [[ -f "$log_file" ]]'
+
+echo "$passes passed, $failures failed"
+exit $((failures > 0))
