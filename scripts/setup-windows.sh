@@ -10,7 +10,7 @@ repo=$PWD
 
 bash scripts/setup-debian.sh
 
-packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth x11-utils dpkg-dev osslsigncode openssl)
+packages=(g++-mingw-w64-x86-64-posix wine wine64 nsis xvfb xauth x11-utils dpkg-dev osslsigncode openssl procps)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -17,11 +17,16 @@ wineserver -w
 
 echo "== Windows tests under Wine"
 status=0
-# Wine's own services start with the first program and live as long as its server. Started
-# here by a program without output, they cannot hold a test's output open: CTest waits for that
-# output to end and would report the first test only when the run ends, or as timed out.
+# Wine starts its services with the first program, and its desktop process (explorer.exe
+# /desktop) with the first program that needs a window: even Qt's hidden event window. Each
+# inherits the standard error of the program that started it and lives as long as programs use
+# the desktop, that is, until the last test. CTest waits for a test's output to end, so the test
+# that happened to start them was reported only when the run ended and held one of the two
+# workers all along. Started here, without output, they hold nothing.
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
     wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
+    wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+    until pgrep -f "explorer.exe /desktop" >/dev/null; do sleep 0.2; done
     exec ctest --test-dir build-windows --output-on-failure -j "$(nproc)"' || status=$?
 wineserver -k 2>/dev/null || true
 exit $status
