@@ -1,6 +1,7 @@
 #include "app/app_routes.h"
 
 #include "app/screen_contexts.h"
+#include "app/system_tray.h"
 #include "view/device/device_view.h"
 #include "view/home/my_home_page.h"
 #include "view/login/login_view.h"
@@ -10,7 +11,7 @@
 
 namespace orvo {
 
-void registerRoutes(ScreenStack& navigator, AppServices& services) {
+void registerRoutes(ScreenStack& navigator, AppServices& services, SystemTray& tray) {
     navigator.setRoute(QStringLiteral("/login"), [&services](const QVariantMap&) {
         return new LoginView(loginContextFor(services));
     });
@@ -18,7 +19,11 @@ void registerRoutes(ScreenStack& navigator, AppServices& services) {
         return new SettingView(settingContextFor(services));
     });
     navigator.setRoute(QString::fromLatin1(MyHomePage::kRoute),
-                       [&services](const QVariantMap&) { return new MyHomePage(services); });
+                       [&services, &tray](const QVariantMap&) {
+                           auto* home = new MyHomePage(services);
+                           tray.homeScreenOpened();
+                           return home;
+                       });
     navigator.setRoute(QString::fromLatin1(DeviceView::kRoute), [&services](
                                                                     const QVariantMap& arguments) {
         return new DeviceView(services, arguments.value(QStringLiteral("product_code")).toString());

@@ -4,9 +4,9 @@
 
 #include "app/app_routes.h"
 #include "app/program_exit.h"
+#include "app/system_tray.h"
 #include "platform/message_box.h"
 #include "platform/preferences.h"
-#include "platform/tray_icon.h"
 #include "platform/window_manager.h"
 #include "view/login/login_view.h"
 #include "widget/screen_stack.h"
@@ -17,7 +17,7 @@ MyApp::MyApp(MyAppOptions options, QWidget* parent)
     : QWidget(parent),
       log_(options.diagnosticSink),
       server_(log_, clients_, options.port),
-      tray_(std::make_unique<SystemTray>()),
+      relay_(server_),
       window_(std::make_unique<WindowManager>(*this)),
       preferences_(options.preferencesFile.isEmpty()
                        ? std::make_unique<Preferences>()
@@ -30,11 +30,11 @@ MyApp::MyApp(MyAppOptions options, QWidget* parent)
     exit_ = std::make_unique<ProgramExit>(
         server_, *window_, *navigator_,
         [this] { return qobject_cast<LoginView*>(navigator_->top()) != nullptr; }, askMessageBox);
-    connectTrayWindowEntries(*tray_, *window_, *exit_);
-    services_.reset(new AppServices{log_, clients_, server_, *navigator_, *tray_, *window_,
-                                    *preferences_, options.accountUrl,
-                                    [this] { exit_->requestExit(); }});
-    registerRoutes(*navigator_, *services_);
+    tray_ = std::make_unique<SystemTray>(
+        relay_, *window_, [this] { exit_->requestExit(); }, options.systemTray);
+    services_.reset(new AppServices{log_, clients_, relay_, *navigator_, *preferences_,
+                                    options.accountUrl, [this] { exit_->requestExitLater(); }});
+    registerRoutes(*navigator_, *services_, *tray_);
 }
 
 MyApp::~MyApp() {

@@ -4,7 +4,9 @@
 #include <QWidget>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "app/tcp_relay_control.h"
 #include "log/diagnostic_log.h"
 #include "net/tcp_server.h"
 #include "server/client_registry.h"
@@ -24,11 +26,14 @@ struct MyAppOptions {
     std::FILE* diagnosticSink = stderr;
     // An INI file for the preferences; empty for the user's own store.
     QString preferencesFile = {};
+    // Whether the window lives in the system tray; empty: wherever the platform offers one.
+    std::optional<bool> systemTray = {};
 };
 
-// The one application frame "오르보": the screen stack with the named routes, and the registry,
-// relay server, tray icon and window service that every screen shares. The relay server lives
-// as long as the frame, and every way of ending the frame asks first while it serves.
+// The one application frame "오르보": the screen stack with the named routes, the registry and
+// relay server that every screen shares, the window service and the one tray icon. The relay
+// server lives as long as the frame, and every way of ending the frame asks first while it
+// serves.
 class MyApp : public QWidget {
     Q_OBJECT
 
@@ -54,12 +59,13 @@ class MyApp : public QWidget {
     DiagnosticLog log_;
     PClient clients_;
     TcpServer server_;
-    std::unique_ptr<SystemTray> tray_;
+    TcpRelayControl relay_;
     std::unique_ptr<WindowManager> window_;
     std::unique_ptr<Preferences> preferences_;
     ScreenStack* navigator_;
     std::unique_ptr<AppServices> services_;
     std::unique_ptr<ProgramExit> exit_;
+    std::unique_ptr<SystemTray> tray_;
 };
 
 }  // namespace orvo

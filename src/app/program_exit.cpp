@@ -1,11 +1,7 @@
 #include "app/program_exit.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include "net/tcp_server.h"
 #include "platform/message_box.h"
-#include "platform/tray_icon.h"
 #include "platform/window_manager.h"
 #include "widget/screen_stack.h"
 
@@ -41,22 +37,8 @@ void ProgramExit::requestExit() {
     window_.destroy();
 }
 
-void connectTrayWindowEntries(SystemTray& tray, WindowManager& window, ProgramExit& exit) {
-    QObject::connect(tray.contextMenu(), &QMenu::triggered, &exit, [&window, &exit](QAction* a) {
-        const QString key = a->data().toString();
-        // Queued: the menu may be rebuilt, and the question runs a loop of its own.
-        if (key == QLatin1String("show_window")) {
-            QMetaObject::invokeMethod(
-                &window,
-                [&window] {
-                    window.show();
-                    window.focus();
-                },
-                Qt::QueuedConnection);
-        } else if (key == QLatin1String("exit_app")) {
-            QMetaObject::invokeMethod(&exit, &ProgramExit::requestExit, Qt::QueuedConnection);
-        }
-    });
+void ProgramExit::requestExitLater() {
+    QMetaObject::invokeMethod(this, &ProgramExit::requestExit, Qt::QueuedConnection);
 }
 
 }  // namespace orvo

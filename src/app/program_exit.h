@@ -7,7 +7,6 @@
 namespace orvo {
 
 class ScreenStack;
-class SystemTray;
 class TcpServer;
 class WindowManager;
 
@@ -32,6 +31,9 @@ class ProgramExit : public QObject {
 
     // Ends the program, after the question when one is due.
     void requestExit();
+    // The same from a queued call, for a control's press: the press returns at once (a press
+    // through the accessibility tree must), and the question's own loop runs outside it.
+    void requestExitLater();
     bool questionDue() const;
 
   private:
@@ -42,9 +44,5 @@ class ProgramExit : public QObject {
     Ask ask_;
     bool asking_ = false;
 };
-
-// The tray menu's "열기" and "종료" work whether or not a home screen is shown: the tray icon
-// stays for as long as the relay does.
-void connectTrayWindowEntries(SystemTray& tray, WindowManager& window, ProgramExit& exit);
 
 }  // namespace orvo

@@ -1,17 +1,10 @@
 // Renders every screen of the console offscreen to PNG files, with a few terminals registered
 // over loopback so that the screens show live content:
 //     QT_QPA_PLATFORM=offscreen orvo-screenshots <output folder>
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -19,12 +12,12 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "app/my_app.h"
 #include "app/program_exit.h"
-#include "platform/platform_switch.h"
+#include "app/screenshot_exit_question.h"
+#include "app/screenshot_file.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_tile.h"
 #include "view/device/device_view.h"
@@ -67,10 +60,7 @@ std::unique_ptr<QTcpSocket> registerTerminal(quint16 port, const QString& produc
 }
 
 bool save(QWidget& window, const QDir& folder, const QString& name) {
-    const QString path = folder.filePath(name);
-    const bool saved = window.grab().save(path);
-    std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-    return saved;
+    return saveScreenshot(window.grab(), folder, name);
 }
 
 }  // namespace
@@ -84,13 +74,12 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(folder.path());
 
     applyTheme(application, false);
-    setSystemTrayOverride(false);
     std::FILE* quiet = std::fopen("/dev/null", "w");
     // Preferences of their own, so the user's stored account is neither shown nor changed; no
     // account service, so a sign-in fails at once and shows the account error.
     QTemporaryDir preferencesDir;
     MyApp frame({0, QString(), quiet != nullptr ? quiet : stderr,
-                 preferencesDir.filePath(QStringLiteral("preferences.ini"))});
+                 preferencesDir.filePath(QStringLiteral("preferences.ini")), false});
     frame.services().preferences.setUserId(QStringLiteral("store01"));
     frame.resize(1280, 800);
     frame.show();
@@ -164,35 +153,7 @@ int main(int argc, char* argv[]) {
     }
 
     // Signed out while the relay serves: every way out asks first.
-    QTimer::singleShot(300, [&] {
-#ifdef _WIN32
-        // The native box: a picture of the screen while it is open, then "No".
-        const QString path = folder.filePath(QStringLiteral("exit_question.png"));
-        const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-        std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-        ok &= saved;
-        HWND box = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND window, LPARAM found) -> BOOL {
-                wchar_t className[16] = {};
-                GetClassNameW(window, className, 16);
-                if (std::wstring_view(className) != L"#32770") return TRUE;
-                *reinterpret_cast<HWND*>(found) = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        if (box != nullptr) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-        ok &= box != nullptr;
-#else
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ok &= save(*box, folder, QStringLiteral("exit_question.png"));
-            box->button(QMessageBox::No)->click();
-        } else {
-            ok = false;
-        }
-#endif
-    });
+    QTimer::singleShot(300, [&] { ok &= shootExitQuestion(folder); });
     frame.programExit().requestExit();
 
     // The operating system turned dark while the program runs.

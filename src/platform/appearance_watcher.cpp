@@ -5,18 +5,11 @@
 
 #include "platform/appearance.h"
 
-#ifndef _WIN32
-#include "platform/portal_settings_posix.h"
-#endif
-
 namespace orvo {
 
 AppearanceWatcher::AppearanceWatcher(bool dark, QObject* parent) : QObject(parent), dark_(dark) {
     QCoreApplication::instance()->installEventFilter(this);
-#ifndef _WIN32
-    connect(new PortalColorScheme(this), &PortalColorScheme::changed, this,
-            &AppearanceWatcher::follow);
-#endif
+    watchPlatformNotices();
 }
 
 bool AppearanceWatcher::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,9 @@ class AppearanceWatcher : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Subscribes to the platform's own change notices, where it has any beside the toolkit's
+    // theme-change event.
+    void watchPlatformNotices();
     void follow(bool dark);
 
     bool dark_;

@@ -1,5 +1,6 @@
 #include "platform/device_id.h"
 
+#include "platform/host_platform.h"
 #include "server/message_id.h"
 
 namespace orvo {
@@ -10,11 +11,7 @@ QString deviceId;
 }  // namespace
 
 QChar devicePlatformLetter() {
-#ifdef _WIN32
-    return QLatin1Char('W');
-#else
-    return QLatin1Char('A');
-#endif
+    return runningPlatform() == HostPlatform::Windows ? QLatin1Char('W') : QLatin1Char('A');
 }
 
 bool isAcceptedDeviceId(const QString& id) {

@@ -7,14 +7,6 @@ namespace orvo {
 enum class HostPlatform { Windows, Android, Other };
 
 // The platform this program was built for.
-constexpr HostPlatform runningPlatform() {
-#if defined(_WIN32)
-    return HostPlatform::Windows;
-#elif defined(__ANDROID__)
-    return HostPlatform::Android;
-#else
-    return HostPlatform::Other;
-#endif
-}
+HostPlatform runningPlatform();
 
 }  // namespace orvo

@@ -1,45 +1,9 @@
-#include "platform/message_box.h"
-
-#ifdef _WIN32
-#include <QApplication>
-#include <QWidget>
-
-#include "platform/message_box_win.h"
-#else
 #include <QMessageBox>
 #include <QPushButton>
-#endif
+
+#include "platform/message_box.h"
 
 namespace orvo {
-
-#ifdef _WIN32
-
-namespace {
-
-// The console's window owns the box, so the operator cannot use (or close) it while the
-// question is open. Only windows of the Windows platform have a native handle.
-void* consoleWindowHandle() {
-    if (QGuiApplication::platformName() != QStringLiteral("windows")) return nullptr;
-    QWidget* window = QApplication::activeWindow();
-    if (window == nullptr) {
-        for (QWidget* candidate : QApplication::topLevelWidgets()) {
-            if (candidate->windowType() == Qt::Window && candidate->parentWidget() == nullptr) {
-                window = candidate;
-                break;
-            }
-        }
-    }
-    return window == nullptr ? nullptr : reinterpret_cast<void*>(window->window()->winId());
-}
-
-}  // namespace
-
-int askMessageBox(const QString& message, const QString& caption) {
-    return showNativeYesNoBox(consoleWindowHandle(), message.toStdWString(),
-                              caption.toStdWString());
-}
-
-#else
 
 int askMessageBox(const QString& message, const QString& caption) {
     QString text = message;
@@ -59,7 +23,5 @@ int askMessageBox(const QString& message, const QString& caption) {
             return kAnswerFailed;
     }
 }
-
-#endif
 
 }  // namespace orvo

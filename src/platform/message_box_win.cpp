@@ -1,6 +1,9 @@
-#include "platform/message_box_win.h"
-
 #include <windows.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/message_box.h"
 
 namespace orvo {
 namespace {
@@ -17,13 +20,31 @@ MessageBoxWFunction win32MessageBox() {
     return function;
 }
 
+// The console's window owns the box, so the operator cannot use (or close) it while the
+// question is open. Only windows of the Windows platform have a native handle.
+HWND consoleWindowHandle() {
+    if (QGuiApplication::platformName() != QStringLiteral("windows")) return nullptr;
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr) {
+        for (QWidget* candidate : QApplication::topLevelWidgets()) {
+            if (candidate->windowType() == Qt::Window && candidate->parentWidget() == nullptr) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    return window == nullptr ? nullptr : reinterpret_cast<HWND>(window->window()->winId());
+}
+
 }  // namespace
 
-int showNativeYesNoBox(void* ownerWindow, const std::wstring& message,
-                       const std::wstring& caption) {
+int askMessageBox(const QString& message, const QString& caption) {
+    const HWND owner = consoleWindowHandle();
+    const std::wstring text = message.toStdWString();
+    const std::wstring title = caption.toStdWString();
     const MessageBoxWFunction function = win32MessageBox();
-    if (function == nullptr) return 0;
-    return function(static_cast<HWND>(ownerWindow), message.c_str(), caption.c_str(), MB_YESNO);
+    if (function == nullptr) return kAnswerFailed;
+    return function(owner, text.c_str(), title.c_str(), MB_YESNO);
 }
 
 }  // namespace orvo

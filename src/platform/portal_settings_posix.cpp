@@ -3,9 +3,17 @@
 #include <QDBusConnection>
 #include <QDBusVariant>
 
-#include "platform/appearance.h"
-
 namespace orvo {
+
+bool freedesktopColorSchemeIsDark(const QVariant& value) {
+    QVariant inner = value;
+    // The portal wraps the value in one or two variants.
+    while (inner.canConvert<QDBusVariant>() && inner.userType() == qMetaTypeId<QDBusVariant>())
+        inner = inner.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint scheme = inner.toUInt(&ok);
+    return ok && scheme == 1;
+}
 
 PortalColorScheme::PortalColorScheme(QObject* parent) : QObject(parent) {
     QDBusConnection::sessionBus().connect(QStringLiteral("org.freedesktop.portal.Desktop"),

@@ -1,12 +1,5 @@
 #include "platform/preferences.h"
 
-#ifdef _WIN32
-#include "platform/dpapi_win.h"
-#include "platform/protected_setting_store.h"
-#else
-#include "platform/secret_service_store.h"
-#endif
-
 namespace orvo {
 namespace {
 
@@ -27,15 +20,6 @@ Preferences::Preferences(const QString& iniFile)
 }
 
 Preferences::~Preferences() = default;
-
-void Preferences::attachSecretStore() {
-#ifdef _WIN32
-    secrets_ = std::make_unique<ProtectedSettingStore>(*settings_, protectForCurrentUser,
-                                                       unprotectForCurrentUser);
-#else
-    secrets_ = std::make_unique<SecretServiceStore>(settings_->fileName());
-#endif
-}
 
 QString Preferences::userId() const {
     return settings_->value(kUserId).toString();

@@ -41,6 +41,8 @@ class Preferences {
     QString location() const { return settings_->fileName(); }
 
   private:
+    // The platform's secret store: values protected for the current user inside these
+    // preferences on Windows, the Secret Service (one scope per preferences file) elsewhere.
     void attachSecretStore();
 
     std::unique_ptr<QSettings> settings_;

@@ -1,4 +1,3 @@
-#ifndef _WIN32
 // libsecret's GLib headers must come before Qt's, whose "signals" keyword clashes with GLib
 // member names.
 // clang-format off
@@ -108,4 +107,3 @@ void SecretServiceStore::store(const QString& key, const QString& secret, Stored
 }
 
 }  // namespace orvo
-#endif

@@ -1,9 +1,5 @@
 #include "platform/version_info.h"
 
-#ifdef _WIN32
-#include "platform/product_version_win.h"
-#endif
-
 namespace orvo {
 
 VersionInfo splitProductVersion(const QString& productVersion) {
@@ -12,11 +8,7 @@ VersionInfo splitProductVersion(const QString& productVersion) {
     return {productVersion.left(plus), productVersion.mid(plus + 1)};
 }
 
-VersionInfo programVersionInfo() {
-#ifdef _WIN32
-    const std::string fromFile = productVersionOfProgramFile();
-    if (!fromFile.empty()) return splitProductVersion(QString::fromStdString(fromFile));
-#endif
+VersionInfo builtVersionInfo() {
     return {QStringLiteral(ORVO_VERSION), QStringLiteral(ORVO_BUILD_NUMBER)};
 }
 

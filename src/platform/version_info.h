@@ -14,6 +14,9 @@ struct VersionInfo {
 // the values the build was made with.
 VersionInfo programVersionInfo();
 
+// The version and build number the build was made with.
+VersionInfo builtVersionInfo();
+
 // Splits a product version at its first "+" into version and build number.
 VersionInfo splitProductVersion(const QString& productVersion);
 

@@ -13,6 +13,7 @@ namespace orvo {
 PopupLayout* showPopup(ScreenStack& stack, QWidget* body) {
     auto* titleBar = new TitleBar(QStringLiteral("전문 내용"), kTitleMedium, false);
     QToolButton* close = titleBar->makeSymbolButton(Symbol::close, 24, QStringLiteral("close"));
+    close->setAccessibleName(QStringLiteral("닫기"));
     titleBar->addTrailing(close);
     titleBar->addTrailingSpacing(20);
 

@@ -16,6 +16,7 @@ TitleBar::TitleBar(const QString& title, int titlePixelSize, bool withBackButton
     layout_->setSpacing(12);
     if (withBackButton) {
         QToolButton* back = makeSymbolButton(Symbol::back, 24, QStringLiteral("back"));
+        back->setAccessibleName(QStringLiteral("뒤로"));
         connect(back, &QToolButton::clicked, this, &TitleBar::backPressed);
         layout_->addWidget(back);
     }

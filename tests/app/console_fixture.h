@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/my_app.h"
-#include "platform/platform_switch.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
 
@@ -18,10 +17,9 @@ namespace orvo::test {
 class ConsoleFixture {
   public:
     explicit ConsoleFixture(bool useTray = false) {
-        setSystemTrayOverride(useTray);
         applyTheme(*qApp, false);
         logFile_ = std::tmpfile();
-        app_ = std::make_unique<MyApp>(MyAppOptions{0, QString(), logFile_});
+        app_ = std::make_unique<MyApp>(MyAppOptions{0, QString(), logFile_, QString(), useTray});
         app_->resize(1280, 800);
         app_->show();
         app_->navigator().replaceAllNamed(QStringLiteral("/home"));
@@ -29,7 +27,6 @@ class ConsoleFixture {
     ~ConsoleFixture() {
         app_.reset();
         std::fclose(logFile_);
-        setSystemTrayOverride(std::nullopt);
     }
 
     MyApp& app() { return *app_; }

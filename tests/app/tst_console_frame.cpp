@@ -12,8 +12,8 @@
 #include "app/console_entry.h"
 #include "app/console_fixture.h"
 #include "app/program_exit.h"
+#include "app/system_tray.h"
 #include "platform/message_box.h"
-#include "platform/tray_icon.h"
 #include "platform/window_manager.h"
 #include "support/loopback_terminal.h"
 #include "support/question_answerer.h"
@@ -64,13 +64,11 @@ class TestConsoleFrame : public QObject {
 
   private slots:
     void opensOnTheSignInScreenWithNothingBelow() {
-        setSystemTrayOverride(false);
-        MyApp app(MyAppOptions{0, QString(), stderr});
+        MyApp app(MyAppOptions{0, QString(), stderr, QString(), false});
         app.open();
         QCOMPARE(app.windowTitle(), QStringLiteral("오르보"));
         QCOMPARE(app.navigator().depth(), 1);
         QVERIFY(qobject_cast<LoginView*>(app.navigator().top()) != nullptr);
-        setSystemTrayOverride(std::nullopt);
     }
 
     void aLaterHomeScreenShowsTheRunningServer() {
@@ -119,7 +117,7 @@ class TestConsoleFrame : public QObject {
         QVERIFY(trayAction(app, QStringLiteral("서버 시작"))->isChecked());
         QVERIFY(trayAction(app, QStringLiteral("서버 중지"))->isChecked());
         QVERIFY(app.server().relay().serverStatus() == ServerStatus::on);
-        QCOMPARE(console.top<MyHomePage>()->homeTray().trayIconName(), QStringLiteral("default"));
+        QCOMPARE(app.tray().iconName(), QStringLiteral("default"));
     }
 
     void trayIconFollowsRunPause() {
@@ -137,6 +135,32 @@ class TestConsoleFrame : public QObject {
         runPause->click();
         QCOMPARE(app.tray().iconPath(), QStringLiteral("assets/images/orvo_tray_icon.ico"));
         QCOMPARE(app.tray().toolTip(), QString());
+    }
+
+    void theTrayStaysWithTheRelayAcrossASignOut() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        console.top<MyHomePage>()->findChild<QToolButton*>("runPause")->click();
+        trayAction(app, QStringLiteral("서버 시작"))->trigger();
+        QTRY_VERIFY(trayAction(app, QStringLiteral("서버 시작"))->isChecked());
+        // Chosen again, a ticked entry stays ticked.
+        trayAction(app, QStringLiteral("서버 시작"))->trigger();
+        QTRY_VERIFY(trayAction(app, QStringLiteral("서버 시작"))->isChecked());
+
+        // Signed out, the icon stays and still brings the window back.
+        console.navigator().replaceAllNamed(QStringLiteral("/login"));
+        QVERIFY(app.tray().icon().isVisible());
+        emit app.tray().icon().activated(QSystemTrayIcon::Trigger);
+        QVERIFY(app.isVisible());
+
+        // A new home screen shows the paused relay as it is, hides the window again and starts
+        // its menu without ticks.
+        console.navigator().replaceAllNamed(QStringLiteral("/home"));
+        QCOMPARE(app.tray().iconName(), QStringLiteral("original"));
+        QCOMPARE(app.tray().iconPath(),
+                 QStringLiteral("assets/images/orvo_tray_icon_original.ico"));
+        QVERIFY(!app.isVisible());
+        QVERIFY(!trayAction(app, QStringLiteral("서버 시작"))->isChecked());
     }
 
     void theWindowHidesToTheTrayAndComesBack() {
@@ -286,8 +310,7 @@ class TestConsoleFrame : public QObject {
 
     void theSignInScreenOverAStoppedRelayEndsWithoutAQuestion() {
         QFETCH(WayOut, way);
-        setSystemTrayOverride(false);
-        MyApp app(MyAppOptions{0, QString(), stderr});
+        MyApp app(MyAppOptions{0, QString(), stderr, QString(), false});
         app.show();
         app.open();
         QVERIFY(!app.programExit().questionDue());
@@ -297,7 +320,6 @@ class TestConsoleFrame : public QObject {
         leaveBy(app, way);
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(!asked);
-        setSystemTrayOverride(std::nullopt);
     }
 
 #ifndef _WIN32

@@ -14,7 +14,6 @@
 #include <cstdio>
 
 #include "app/my_app.h"
-#include "platform/platform_switch.h"
 #include "platform/preferences.h"
 #include "support/loopback_terminal.h"
 #include "view/home/my_home_page.h"
@@ -80,14 +79,14 @@ class TestSlowSecretService : public QObject {
         QVERIFY(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/secrets"), &service_,
                                           QDBusConnection::SubPath));
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
-        setSystemTrayOverride(false);
     }
 
     void init() { logFile_ = std::tmpfile(); }
     void cleanup() { std::fclose(logFile_); }
 
     void theRelayServesWhileThePasswordIsLookedUpAndARefusalIsLogged() {
-        MyApp app(MyAppOptions{0, QString(), logFile_, dir_.filePath(QStringLiteral("a.ini"))});
+        MyApp app(
+            MyAppOptions{0, QString(), logFile_, dir_.filePath(QStringLiteral("a.ini")), false});
         app.show();
         app.navigator().replaceAllNamed(QStringLiteral("/home"));
         LoopbackTerminal terminal(app.server().serverPort());
@@ -110,7 +109,7 @@ class TestSlowSecretService : public QObject {
         FakeAccountService account;
         account.answer(200, R"({"data":{}})");
         const QString preferences = dir_.filePath(QStringLiteral("b.ini"));
-        MyApp app(MyAppOptions{0, account.baseUrl(), logFile_, preferences});
+        MyApp app(MyAppOptions{0, account.baseUrl(), logFile_, preferences, false});
         app.show();
         app.open();
         auto* login = qobject_cast<LoginView*>(app.navigator().top());

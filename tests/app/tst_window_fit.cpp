@@ -13,7 +13,6 @@
 
 #include "app/my_app.h"
 #include "platform/host_platform.h"
-#include "platform/platform_switch.h"
 #include "platform/window_manager.h"
 #include "server/product_codes.h"
 #include "support/loopback_terminal.h"
@@ -94,16 +93,14 @@ class WindowFitTest : public QObject {
               qPrintable(describe(screen->availableGeometry())));
         const QString expected = qEnvironmentVariable("ORVO_EXPECTED_SCREEN");
         if (!expected.isEmpty()) QCOMPARE(actual, expected);
-        setSystemTrayOverride(false);
         applyTheme(*qApp, false);
     }
 
-    void cleanupTestCase() { setSystemTrayOverride(std::nullopt); }
-
     void init() {
         logFile_ = std::tmpfile();
-        app_ = std::make_unique<MyApp>(MyAppOptions{
-            0, QString(), logFile_, preferencesDir_.filePath(QStringLiteral("preferences.ini"))});
+        app_ = std::make_unique<MyApp>(
+            MyAppOptions{0, QString(), logFile_,
+                         preferencesDir_.filePath(QStringLiteral("preferences.ini")), false});
         // As the program starts: the window placed and shown, then the sign-in screen.
         app_->windowManager().showAtStart();
         app_->open();

@@ -19,6 +19,8 @@
 #include "widget/ui_driver.h"
 #ifndef _WIN32
 #include <QDBusVariant>
+
+#include "platform/portal_settings_posix.h"
 #endif
 
 using namespace orvo;

@@ -1,14 +1,13 @@
 #include "view/device/device_panel.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "server/product_codes.h"
 #include "view/device/device_tile.h"
+#include "widget/pressable_card.h"
 #include "widget/symbol_icon.h"
 #include "widget/theme.h"
 
@@ -18,7 +17,7 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     : QWidget(parent),
       connection_(connection),
       client_(client),
-      restartCard_(new QFrame(this)),
+      restartCard_(new PressableCard(this)),
       restartSymbol_(new QToolButton(restartCard_)) {
     setAutoFillBackground(true);
     const ColorScheme& scheme = colorScheme();
@@ -29,6 +28,7 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     auto* top = new QHBoxLayout;
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("closePanel"));
+    close->setAccessibleName(QStringLiteral("닫기"));
     close->setAutoRaise(true);
     close->setIcon(symbolIcon(Symbol::doubleArrowRight, scheme.onBackground, 24));
     close->setIconSize(QSize(24, 24));
@@ -45,8 +45,10 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     layout->addLayout(top);
 
     styleWhiteCard(*restartCard_);
-    restartCard_->setCursor(Qt::PointingHandCursor);
-    restartCard_->installEventFilter(this);
+    restartCard_->setAccessibleName(QStringLiteral("재실행"));
+    // The symbol button takes its own presses, so only the rest of the card reaches here.
+    connect(restartCard_, &PressableCard::clicked, this,
+            [this] { emit restartPressed(connection_, client_); });
     auto* card = new QHBoxLayout(restartCard_);
     card->setContentsMargins(10, 10, 10, 10);
     auto* label = new QLabel(QStringLiteral("재실행"), restartCard_);
@@ -56,25 +58,13 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     card->addWidget(label);
     card->addStretch(1);
     restartSymbol_->setObjectName(QStringLiteral("restartSymbol"));
+    restartSymbol_->setAccessibleName(QStringLiteral("재실행 아이콘"));
     restartSymbol_->setAutoRaise(true);
     restartSymbol_->setIcon(symbolIcon(Symbol::restart, QColor(0x09, 0x09, 0x09), 24));
     restartSymbol_->setIconSize(QSize(24, 24));
     card->addWidget(restartSymbol_);
     layout->addWidget(restartCard_);
     layout->addStretch(1);
-}
-
-bool DevicePanel::eventFilter(QObject* watched, QEvent* event) {
-    // The symbol button takes its own presses, so only the rest of the card reaches here.
-    if (watched == restartCard_ && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            restartCard_->rect().contains(mouse->position().toPoint())) {
-            emit restartPressed(connection_, client_);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 DevicePanel* widgetDevice(ConnectionId connection, const Client& client) {

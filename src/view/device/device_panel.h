@@ -4,10 +4,11 @@
 
 #include "server/client_registry.h"
 
-class QFrame;
 class QToolButton;
 
 namespace orvo {
+
+class PressableCard;
 
 // The side panel of one terminal (widgetDevice): a close control, "unknown" and the display
 // name; below, the "재실행" card that orders the terminal to restart. The restart symbol on the
@@ -24,13 +25,10 @@ class DevicePanel : public QWidget {
     void closePressed();
     void restartPressed(ConnectionId connection, const Client& client);
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     ConnectionId connection_;
     Client client_;
-    QFrame* restartCard_;
+    PressableCard* restartCard_;
     QToolButton* restartSymbol_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "widget/theme.h"
@@ -24,7 +23,7 @@ QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent) {
 
 }  // namespace
 
-void styleWhiteCard(QFrame& card) {
+void styleWhiteCard(QWidget& card) {
     card.setObjectName(QStringLiteral("whiteCard"));
     card.setStyleSheet(QStringLiteral("#whiteCard { background: white; border-radius: 8px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(&card);
@@ -35,9 +34,13 @@ void styleWhiteCard(QFrame& card) {
 }
 
 DeviceTile::DeviceTile(ConnectionId connection, const Client& client, QWidget* parent)
-    : QFrame(parent), connection_(connection), client_(client) {
+    : PressableCard(parent), connection_(connection), client_(client) {
     styleWhiteCard(*this);
-    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(QString::fromStdString(client.productName) + QLatin1Char(' ') +
+                      QString::fromStdString(client.deviceId));
+    setAccessibleDescription(QStringLiteral("최근업데이트: ") +
+                             QString::fromStdString(client.registeredAt));
+    connect(this, &PressableCard::clicked, this, [this] { emit clicked(connection_, client_); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(4);
@@ -50,11 +53,6 @@ DeviceTile::DeviceTile(ConnectionId connection, const Client& client, QWidget* p
     layout->addWidget(makeLabel(QStringLiteral("최근업데이트:"), themeFont(14, QFont::Bold), this));
     layout->addWidget(
         makeLabel(QString::fromStdString(client.registeredAt), themeFont(kBodyText), this));
-}
-
-void DeviceTile::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked(connection_, client_);
 }
 
 }  // namespace orvo

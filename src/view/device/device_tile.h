@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QFrame>
-
 #include "server/client_registry.h"
+#include "widget/pressable_card.h"
 
 namespace orvo {
 
 // A white card of one registered terminal: "unknown", its display name and device id, and at
-// the bottom "최근업데이트:" with its registration time. Tapping it emits clicked().
-class DeviceTile : public QFrame {
+// the bottom "최근업데이트:" with its registration time. Tapping it emits clicked(). Read aloud as
+// its display name and device id.
+class DeviceTile : public PressableCard {
     Q_OBJECT
 
   public:
@@ -20,15 +20,12 @@ class DeviceTile : public QFrame {
   signals:
     void clicked(ConnectionId connection, const Client& client);
 
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
   private:
     ConnectionId connection_;
     Client client_;
 };
 
 // White, corners of radius 8, a slight shadow, 10 units of inner space.
-void styleWhiteCard(QFrame& card);
+void styleWhiteCard(QWidget& card);
 
 }  // namespace orvo

@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "log/diagnostic_log.h"
-#include "net/tcp_server.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_panel.h"
 #include "view/device/device_tile.h"
 #include "widget/app_services.h"
 #include "widget/popup.h"
+#include "widget/relay_control.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
 #include "widget/title_bar.h"
@@ -102,7 +102,7 @@ void DeviceView::openPanel(ConnectionId connection, const Client& client) {
             [this, popup] { services_.navigator.remove(popup); });
     connect(panel, &DevicePanel::restartPressed, this,
             [this](ConnectionId target, const Client& terminal) {
-                services_.server.sendRestartApp(target, terminal);
+                services_.relay.restartApp(target, terminal);
             });
     connect(popup, &SlidePopup::closed, this, [this] { panelOpen_ = false; });
     services_.navigator.push(popup);

@@ -11,13 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "net/tcp_server.h"
-#include "platform/platform_switch.h"
 #include "server/product_codes.h"
 #include "view/home/num_card.h"
 #include "view/home/traffic_log_model.h"
 #include "view/home/traffic_log_table.h"
 #include "widget/app_services.h"
+#include "widget/relay_control.h"
 #include "widget/screen_stack.h"
 #include "widget/show_popup.h"
 #include "widget/theme.h"
@@ -30,17 +29,12 @@ constexpr int kActionIconSize = 30;
 constexpr int kDetailLines = 10;
 constexpr int kBadgePadding = 4;
 
-bool serverIsOn(const TcpServer& server) {
-    return server.relay().serverStatus() == ServerStatus::on;
-}
-
 }  // namespace
 
 MyHomePage::MyHomePage(AppServices& services, QWidget* parent)
     : QWidget(parent),
       services_(services),
-      tray_(services.tray, services.window, usesSystemTray()),
-      model_(new TrafficLogModel(services.server.relay().trafficLog(), this)) {
+      model_(new TrafficLogModel(services.relay.trafficLog(), this)) {
     setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,21 +45,11 @@ MyHomePage::MyHomePage(AppServices& services, QWidget* parent)
 
     // A registry change and a server state change of the same relay event give one redraw.
     registryListener_ = services_.clients.addListener([this] { scheduleRedraw(); });
-    connect(&services_.server, &TcpServer::serverStateChanged, this, &MyHomePage::scheduleRedraw);
+    connect(&services_.relay, &RelayControl::changed, this, &MyHomePage::scheduleRedraw);
 
     initPackageInfo();
-    if (usesSystemTray()) tray_.initSystemTray();
-    if (!services_.relayStarted) {
-        // The relay lives as long as the program: only the first home screen starts it.
-        services_.relayStarted = true;
-        services_.server.startTCPServer();
-        tray_.handleSetIcon(QString::fromLatin1(HomeTray::kIconDefault));
-        services_.server.startTimer();
-    } else {
-        tray_.handleSetIcon(QString::fromLatin1(
-            serverIsOn(services_.server) ? HomeTray::kIconDefault : HomeTray::kIconOriginal));
-    }
-    if (tray_.initWindow(!services_.trayNoticeShown)) services_.trayNoticeShown = true;
+    // The relay lives as long as the program: only the first home screen starts it.
+    services_.relay.startOnce();
     redraw();
 }
 
@@ -100,6 +84,7 @@ QWidget* MyHomePage::buildTitleBar() {
 
     QToolButton* settings =
         bar->makeSymbolButton(Symbol::settings, kActionIconSize, QStringLiteral("settings"));
+    settings->setAccessibleName(QStringLiteral("설정"));
     connect(settings, &QToolButton::clicked, this,
             [this] { services_.navigator.pushNamed(QStringLiteral("/setting")); });
     bar->addTrailing(settings);
@@ -191,15 +176,11 @@ void MyHomePage::initPackageInfo() {
 }
 
 void MyHomePage::onRunPausePressed() {
-    TcpServer& server = services_.server;
     // The status is read once: starting is immediate here, and must not count as running.
-    if (!serverIsOn(server)) {
-        server.startTCPServer();
-        tray_.handleSetIcon(QString::fromLatin1(HomeTray::kIconDefault));
+    if (!services_.relay.isRunning()) {
+        services_.relay.run();
     } else {
-        server.clearTrafficLog();
-        server.stopTCPServer();
-        tray_.handleSetIcon(QString::fromLatin1(HomeTray::kIconOriginal));
+        services_.relay.pause();
     }
 }
 
@@ -211,6 +192,7 @@ void MyHomePage::openRow(int row) {
 
     auto* box = new QPlainTextEdit;
     box->setObjectName(QStringLiteral("messageText"));
+    box->setAccessibleName(QStringLiteral("전문 내용"));
     box->setPlainText(entry->messageText ? QString::fromStdString(*entry->messageText) : QString());
     const QFontMetrics metrics(box->font());
     box->setFixedHeight(metrics.lineSpacing() * kDetailLines +
@@ -236,10 +218,10 @@ void MyHomePage::scheduleRedraw() {
 void MyHomePage::redraw() {
     redrawPending_ = false;
     ++redrawCount_;
-    const RelayServer& relay = services_.server.relay();
+    const RelayControl& relay = services_.relay;
     const ColorScheme& scheme = colorScheme();
 
-    const QString status = QString::fromStdString(relay.businessStatus());
+    const QString status = relay.businessStatus();
     // A status wider than the badge keeps its start and ends in "…".
     const int room = badge_->width() - 2 * kBadgePadding;
     badge_->setText(badge_->fontMetrics().elidedText(status, Qt::ElideRight, room));
@@ -247,8 +229,11 @@ void MyHomePage::redraw() {
         QStringLiteral("background: %1; color: white; border-radius: 8px;")
             .arg((status == QLatin1String("OPEN") ? scheme.secondary : scheme.error).name()));
 
-    const bool on = relay.serverStatus() == ServerStatus::on;
+    const bool on = relay.isRunning();
     serverState_->setText(on ? QStringLiteral("서버 정상 실행") : QStringLiteral("서버 일시 정지"));
+    // The symbol shows the state; the tree names what a press does and reads the state after.
+    runPause_->setAccessibleName(on ? QStringLiteral("일시정지") : QStringLiteral("실행"));
+    runPause_->setAccessibleDescription(serverState_->text());
     runPause_->setIcon(
         symbolIcon(on ? Symbol::play : Symbol::stop, scheme.onTitleBar, kActionIconSize));
 

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "server/client_registry.h"
-#include "view/home/home_tray.h"
 
 class QLabel;
 class QTableView;
@@ -35,7 +34,6 @@ class MyHomePage : public QWidget {
     void openRow(int row);
 
     QString selectedMessageId() const;
-    HomeTray& homeTray() { return tray_; }
     TrafficLogModel& trafficLogModel() const { return *model_; }
     NumCard* numCard(const QString& productCode) const;
     int redrawCount() const { return redrawCount_; }
@@ -54,7 +52,6 @@ class MyHomePage : public QWidget {
     void redraw();
 
     AppServices& services_;
-    HomeTray tray_;
     PClient::ListenerId registryListener_;
     TrafficLogModel* model_;
     QLabel* badge_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "server/product_codes.h"
@@ -11,10 +10,12 @@
 namespace orvo {
 
 NumCard::NumCard(const QString& productCode, const QString& name, QWidget* parent)
-    : QFrame(parent), productCode_(productCode), count_(new QLabel(QStringLiteral("0"), this)) {
+    : PressableCard(parent), productCode_(productCode) {
     setObjectName(QStringLiteral("numCard_") + productCode);
     setFixedSize(kSize, kSize);
-    setCursor(Qt::PointingHandCursor);
+    // The tree reads the card by its name and then its number, as the eye does.
+    setAccessibleName(name);
+    connect(this, &PressableCard::clicked, this, [this] { emit clicked(productCode_); });
     applyThemeColours();
     auto* shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(6);
@@ -27,6 +28,8 @@ NumCard::NumCard(const QString& productCode, const QString& name, QWidget* paren
     auto* nameLabel = new QLabel(name, this);
     nameLabel->setAlignment(Qt::AlignCenter);
     nameLabel->setFont(themeFont(kTitleSmall, QFont::Medium));
+    count_ = new QLabel(this);
+    setCount(0);
     count_->setAlignment(Qt::AlignCenter);
     count_->setFont(themeFont(24, QFont::Bold));
     layout->addWidget(nameLabel);
@@ -39,16 +42,13 @@ void NumCard::applyThemeColours() {
 }
 
 void NumCard::setCount(std::size_t count) {
-    count_->setText(QString::number(count));
+    const QString text = QString::number(count);
+    count_->setText(text);
+    setAccessibleDescription(text);
 }
 
 QString NumCard::countText() const {
     return count_->text();
-}
-
-void NumCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked(productCode_);
 }
 
 NumCard* wgNumCard(const QString& productCode, QWidget* parent) {

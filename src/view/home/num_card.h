@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QFrame>
 #include <QString>
+
+#include "widget/pressable_card.h"
 
 class QLabel;
 
 namespace orvo {
 
 // An 80 x 80 counter card: a product type's display name above its number of registered
-// terminals. Tapping it emits clicked().
-class NumCard : public QFrame {
+// terminals. Tapping it emits clicked(). Read aloud as its name, then the number.
+class NumCard : public PressableCard {
     Q_OBJECT
 
   public:
@@ -23,9 +24,6 @@ class NumCard : public QFrame {
 
   signals:
     void clicked(const QString& productCode);
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   public:
     // The colours taken from the theme, again after a theme change.

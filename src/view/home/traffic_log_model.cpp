@@ -61,7 +61,11 @@ void TrafficLogModel::setSelectedMessageId(const QString& messageId) {
 
 const MsgHeader* TrafficLogModel::entryAt(int row) const {
     if (row < 0 || row >= rowCount()) return nullptr;
-    return &log_.entries()[static_cast<std::size_t>(row + unshownAtFront_)];
+    const auto at = static_cast<std::size_t>(row + unshownAtFront_);
+    // A reader of the accessibility tree may ask between a clear or trim of the log and the
+    // next refresh, when the rows shown are more than the entries left.
+    if (at >= log_.size()) return nullptr;
+    return &log_.entries()[at];
 }
 
 bool TrafficLogModel::isHighlighted(int row) const {

@@ -1,13 +1,21 @@
 #include "view/home/traffic_log_table.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <utility>
 
+#include "view/home/traffic_log_accessible.h"
+
 namespace orvo {
 
 TrafficLogTable::TrafficLogTable(QWidget* parent) : QTableView(parent) {
+    // Once, with the first table: Qt asks the factories before its own table interface.
+    [[maybe_unused]] static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(trafficLogAccessibleFactory);
+        return true;
+    }();
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 

@@ -1,26 +1,22 @@
 #pragma once
 
-#include <QByteArray>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 
-#include "view/login/account_client.h"
 #include "view/login/login_context.h"
+#include "view/login/sign_in_flow.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 
 namespace orvo {
 
 class ToggleSwitch;
 
 // The sign-in screen (route "/login"): account name, password and the automatic sign-in switch.
-// An accepted sign-in stores the account and opens the home screen, or hands an offered update
-// to the updater.
+// It shows the sign-in flow's form and state and forwards the operator's input to it; the flow
+// does the sign-in (SignInFlow).
 class LoginView : public QWidget {
     Q_OBJECT
 
@@ -29,44 +25,24 @@ class LoginView : public QWidget {
 
     // The sign-in, as the "로그인" button runs it. The operator takes over: no automatic try
     // follows.
-    void validateAndSave();
+    void validateAndSave() { flow_.validateAndSave(); }
 
-    bool busy() const { return busy_; }
-    bool signInFailed() const { return signInFailed_; }
+    bool busy() const { return flow_.busy(); }
+    bool signInFailed() const { return flow_.signInFailed(); }
+    const SignInFlow& flow() const { return flow_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
-    QWidget* buildTitleBar();
+    QWidget* buildTitleBar(const LoginContext& context);
     QWidget* buildForm();
-    // Fills the form from the preferences and starts the automatic sign-in.
-    void initData();
-    // The automatic sign-in: at the first display, and again while the service is unreachable.
-    void signInAutomatically();
-    void signIn();
-    void retryAutomaticSignInLater();
-    void onReply(const AccountReply& reply);
-    void continueAccepted(const QByteArray& body);
-    void failSignIn(const QString& reason);
-    void setBusy(bool busy);
-    void showFieldErrors();
-    QString accountBaseUrl() const;
+    // Shows the form as the flow filled it.
+    void showForm();
+    // Shows the flow's state: the indicator or the button, and the fields' messages.
+    void showState();
 
-    LoginContext context_;
-    AccountClient client_;
-    bool initialised_ = false;
-    bool automatic_ = false;
-    QTimer retryTimer_;
-    std::chrono::milliseconds nextRetryPause_;
-
-    QString loginId_;
-    QString loginPassword_;
-    bool signInFailed_ = false;
-    bool busy_ = false;
-    // The messages of the form's own checks; empty when the check passed.
-    QString idCheck_;
-    QString passwordCheck_;
+    SignInFlow flow_;
 
     QLineEdit* idField_;
     QLineEdit* passwordField_;

@@ -5,6 +5,17 @@
 
 namespace orvo {
 
+SignInOutcome sortReply(const AccountReply& reply, QString* reason) {
+    if (reply.status == 0) {
+        *reason = reply.error;
+        return reply.unreachable ? SignInOutcome::Unreachable : SignInOutcome::Failed;
+    }
+    if (reply.status == 200) return SignInOutcome::Accepted;
+    if (reply.status >= 201 && reply.status <= 299) return SignInOutcome::Refused;
+    *reason = QStringLiteral("계정 서비스가 HTTP %1 로 응답했습니다").arg(reply.status);
+    return SignInOutcome::Failed;
+}
+
 std::optional<QJsonObject> acceptedSignInData(const QByteArray& body, QString* error) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);

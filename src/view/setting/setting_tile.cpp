@@ -1,14 +1,15 @@
 #include "view/setting/setting_tile.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 
 namespace orvo {
 
 SettingTile::SettingTile(TileIcon icon, const QString& title, QWidget* parent)
     : QFrame(parent), icon_(icon), iconLabel_(new QLabel(this)) {
     setMinimumHeight(56);
+    setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, 8, 20, 8);
     layout->setSpacing(16);
@@ -29,13 +30,6 @@ void SettingTile::emphasiseValue() {
     font.setPixelSize(16);
     font.setWeight(QFont::Medium);
     value_->setFont(font);
-}
-
-void SettingTile::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit tapped();
-    }
 }
 
 void SettingTile::drawIcon() {

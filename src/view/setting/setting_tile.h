@@ -10,7 +10,8 @@ class QLabel;
 namespace orvo {
 
 // One row of the grouped settings list: an icon in the text colour (drawn again when the theme
-// changes), a title, and a value at the right end. A tap emits tapped().
+// changes), a title, and a value at the right end. Read aloud by its title; a row that is
+// pressed lies in a PressableCard.
 class SettingTile : public QFrame {
     Q_OBJECT
 
@@ -22,11 +23,7 @@ class SettingTile : public QFrame {
     // Draws the value in the medium title style.
     void emphasiseValue();
 
-  signals:
-    void tapped();
-
   protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:

@@ -8,6 +8,7 @@
 #include "platform/version_info.h"
 #include "view/setting/setting_tile.h"
 #include "view/setting/tile_icon.h"
+#include "widget/pressable_card.h"
 #include "widget/theme.h"
 #include "widget/title_bar.h"
 
@@ -53,13 +54,18 @@ QWidget* SettingView::buildList() {
     layout->setSpacing(0);
 
     layout->addWidget(sectionTitle(QStringLiteral("일반"), list));
-    auto* account = new SettingTile(TileIcon::person, QStringLiteral("계정"), list);
+    // The one row that is pressed: the sign-out.
+    accountCard_ = new PressableCard(list);
+    accountCard_->setAccessibleName(QStringLiteral("계정"));
+    connect(accountCard_, &PressableCard::clicked, this, &SettingView::signOut);
+    auto* accountRow = new QVBoxLayout(accountCard_);
+    accountRow->setContentsMargins(0, 0, 0, 0);
+    auto* account = new SettingTile(TileIcon::person, QStringLiteral("계정"), accountCard_);
     account->setObjectName(QStringLiteral("accountTile"));
-    account->setCursor(Qt::PointingHandCursor);
     account->emphasiseValue();
-    connect(account, &SettingTile::tapped, this, &SettingView::signOut);
     accountValue_ = account->value();
-    layout->addWidget(account);
+    accountRow->addWidget(account);
+    layout->addWidget(accountCard_);
 
     auto* address = new SettingTile(TileIcon::wifi, QStringLiteral("IP Address"), list);
     address->setObjectName(QStringLiteral("addressTile"));
@@ -106,6 +112,7 @@ void SettingView::initSettingInfo() {
 
 void SettingView::redraw() {
     accountValue_->setText(accountName_ + QStringLiteral(" 로그아웃"));
+    accountCard_->setAccessibleDescription(accountValue_->text());
     addressValue_->setText(ipAddress_);
     versionValue_->setText(version_ + QLatin1Char('.') + buildNumber_);
 }

@@ -11,6 +11,8 @@ class QLabel;
 
 namespace orvo {
 
+class PressableCard;
+
 // What the settings screen needs from the program around it.
 struct SettingContext {
     Preferences* preferences = nullptr;
@@ -48,6 +50,7 @@ class SettingView : public QWidget {
     QString version_ = QStringLiteral("Unknown");
     QString buildNumber_ = QStringLiteral("Unknown");
 
+    PressableCard* accountCard_;
     QLabel* accountValue_;
     QLabel* addressValue_;
     QLabel* versionValue_;

@@ -179,14 +179,16 @@ class TestMyHomePage : public QObject {
         LoopbackTerminal terminal(console.port());
         terminal.registerAs(QStringLiteral("main_pos"), QStringLiteral("MAIN-1"));
         QTRY_COMPARE(count(*home, "main_pos"), QStringLiteral("1"));
-        settle();
         // Registration: a registry notice and a state change (business status) in one event.
+        QTRY_COMPARE(home->redrawCount(), before + 1);
+        settle();
         QCOMPARE(home->redrawCount(), before + 1);
 
         terminal.disconnect();
         QTRY_COMPARE(home->trafficLogModel().rowCount(), 1);
-        settle();
         // The end: log entry, registry removal and business status change in one event.
+        QTRY_COMPARE(home->redrawCount(), before + 2);
+        settle();
         QCOMPARE(home->redrawCount(), before + 2);
     }
 
@@ -249,15 +251,13 @@ class TestMyHomePage : public QObject {
         const int before = home->redrawCount();
 
         applyTheme(*qApp, true);
-        settle();
-        QVERIFY(home->redrawCount() > before);
+        QTRY_VERIFY(home->redrawCount() > before);
         QVERIFY(header->styleSheet().contains(darkColorScheme().secondary.name()));
         QVERIFY(badge->styleSheet().contains(darkColorScheme().error.name()));
         QVERIFY(card->styleSheet().contains(darkColorScheme().surface.name()));
 
         applyTheme(*qApp, false);
-        settle();
-        QVERIFY(header->styleSheet().contains(lightColorScheme().secondary.name()));
+        QTRY_VERIFY(header->styleSheet().contains(lightColorScheme().secondary.name()));
         QVERIFY(card->styleSheet().contains(lightColorScheme().surface.name()));
     }
 

@@ -1,10 +1,11 @@
+// The update hand-off of an accepted sign-in, through the sign-in flow (no window).
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "view/login/fake_account_service.h"
-#include "view/login/login_harness.h"
+#include "view/login/sign_in_flow_harness.h"
 
 namespace {
 
@@ -27,12 +28,13 @@ class LoginUpdateTest : public QObject {
 
     void yesStartsTheUpdaterWithItsNineArgumentsAndEndsTheProgram() {
         installStandInUpdater();
-        LoginHarness login = windowsHarness();
+        SignInFlowHarness login = windowsHarness();
         login.answer = 6;
-        login.show();
+        login.start();
         login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
 
         QTRY_COMPARE(login.exitCodes, QList<int>{0});
+        QCOMPARE(login.outcomes, QList<orvo::SignInOutcome>{orvo::SignInOutcome::Accepted});
         QCOMPARE(login.questions.size(), 1);
         QCOMPARE(login.questions[0].title, kCaption);
         QCOMPARE(login.questions[0].content, kQuestion);
@@ -62,9 +64,9 @@ class LoginUpdateTest : public QObject {
 
     void noOpensTheHomeScreen() {
         installStandInUpdater();
-        LoginHarness login = windowsHarness();
+        SignInFlowHarness login = windowsHarness();
         login.answer = 7;
-        login.show();
+        login.start();
         login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
         QTRY_COMPARE(login.homeOpened, 1);
         QCOMPARE(login.questions.size(), 1);
@@ -84,8 +86,8 @@ class LoginUpdateTest : public QObject {
     void noUpdateOfferedAsksNothing() {
         QFETCH(QByteArray, data);
         service_->answer(200, R"({"data":)" + data + "}");
-        LoginHarness login = windowsHarness();
-        login.show();
+        SignInFlowHarness login = windowsHarness();
+        login.start();
         login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
         QTRY_COMPARE(login.homeOpened, 1);
         QVERIFY(login.questions.isEmpty());
@@ -112,15 +114,16 @@ class LoginUpdateTest : public QObject {
         QFETCH(QString, logged);
         if (installed) installStandInUpdater();
         service_->answer(200, reply);
-        LoginHarness login = windowsHarness();
+        SignInFlowHarness login = windowsHarness();
         login.answer = 6;
-        login.show();
+        login.start();
         login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
 
         QTRY_VERIFY(login.settled());
         QVERIFY(login.exitCodes.isEmpty());
         QCOMPARE(login.homeOpened, 0);
-        QCOMPARE(login.idError()->text(), QStringLiteral("계정정보를 확인하세요."));
+        QCOMPARE(login.flow->idMessage(), QStringLiteral("계정정보를 확인하세요."));
+        QCOMPARE(login.outcomes, QList<orvo::SignInOutcome>{orvo::SignInOutcome::Failed});
         QVERIFY(login.logText().contains(logged));
         QTest::qWait(100);
         QVERIFY(!QFile::exists(supportPath() + QStringLiteral("/updater/arguments.txt")));
@@ -128,9 +131,9 @@ class LoginUpdateTest : public QObject {
 
     void otherPlatformsLogAndOpenTheHomeScreen() {
         installStandInUpdater();
-        LoginHarness login(preferencesFile(), service_->baseUrl());
+        SignInFlowHarness login(preferencesFile(), service_->baseUrl());
         login.context.appSupportPath = supportPath();
-        login.show();
+        login.start();
         login.signIn(QStringLiteral("store"), QStringLiteral("pw"));
         QTRY_COMPARE(login.homeOpened, 1);
         QVERIFY(login.questions.isEmpty());
@@ -142,9 +145,9 @@ class LoginUpdateTest : public QObject {
     QString preferencesFile() const { return dir_->filePath(QStringLiteral("preferences.ini")); }
     QString supportPath() const { return dir_->filePath(QStringLiteral("support")); }
 
-    LoginHarness windowsHarness() const {
-        return LoginHarness(preferencesFile(), service_->baseUrl(), orvo::HostPlatform::Windows,
-                            supportPath());
+    SignInFlowHarness windowsHarness() const {
+        return SignInFlowHarness(preferencesFile(), service_->baseUrl(),
+                                 orvo::HostPlatform::Windows, supportPath());
     }
 
     void installStandInUpdater() {
@@ -159,5 +162,5 @@ class LoginUpdateTest : public QObject {
 
 }  // namespace
 
-QTEST_MAIN(LoginUpdateTest)
+QTEST_GUILESS_MAIN(LoginUpdateTest)
 #include "tst_login_update.moc"

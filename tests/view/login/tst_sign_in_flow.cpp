@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "app/my_app.h"
-#include "platform/platform_switch.h"
 #include "view/home/my_home_page.h"
 #include "view/login/fake_account_service.h"
 #include "view/login/login_view.h"
@@ -49,14 +48,12 @@ class SignInFlowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { setSystemTrayOverride(false); }
-
     void signInOpensHomeAndSignOutLeavesTheRelayAnswering() {
         FakeAccountService service;
         service.answer(200, R"({"data":{}})");
         QTemporaryDir dir;
         std::FILE* log = std::tmpfile();
-        MyApp frame({0, service.baseUrl(), log, dir.filePath(QStringLiteral("prefs.ini"))});
+        MyApp frame({0, service.baseUrl(), log, dir.filePath(QStringLiteral("prefs.ini")), false});
         frame.resize(1280, 800);
         frame.show();
         frame.open();

@@ -1,0 +1,7 @@
+#include "view/login/on_screen_keyboard.h"
+
+namespace orvo {
+
+void openOnScreenKeyboard(DiagnosticLog*) {}
+
+}  // namespace orvo

@@ -1,0 +1,269 @@
+// The console as a screen reader, UI Automation or a remote-support tool meets it: through its
+// accessibility tree alone.
+#include <QAccessible>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+#include <memory>
+
+#include "app/console_fixture.h"
+#include "server/product_codes.h"
+#include "support/loopback_terminal.h"
+#include "support/question_answerer.h"
+#include "view/device/device_grid.h"
+#include "view/device/device_view.h"
+#include "view/home/my_home_page.h"
+#include "view/home/traffic_log_model.h"
+#include "view/login/fake_account_service.h"
+#include "view/login/login_view.h"
+
+using namespace orvo;
+using test::LoopbackTerminal;
+
+namespace {
+
+// Qt's own messages while the tree is read: none may appear, for they would reach standard
+// error beside the diagnostic lines.
+QStringList toolkitMessages;
+QtMessageHandler passOn = nullptr;
+
+void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    toolkitMessages << message;
+    passOn(type, context, message);
+}
+
+QAccessibleInterface* treeOf(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QAccessibleInterface* applicationTree() {
+    return treeOf(qApp);
+}
+
+bool isButtonRole(QAccessible::Role role) {
+    return role == QAccessible::Button || role == QAccessible::CheckBox ||
+           role == QAccessible::RadioButton || role == QAccessible::ButtonMenu ||
+           role == QAccessible::ButtonDropDown;
+}
+
+// What a pointer can press: a button, or anything that shows the pointing hand.
+bool pressable(QAccessibleInterface* node) {
+    if (isButtonRole(node->role())) return true;
+    auto* widget = qobject_cast<QWidget*>(node->object());
+    return widget && widget->testAttribute(Qt::WA_SetCursor) &&
+           widget->cursor().shape() == Qt::PointingHandCursor;
+}
+
+bool hasPressAction(QAccessibleInterface* node) {
+    QAccessibleActionInterface* actions = node->actionInterface();
+    if (actions == nullptr) return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction()) ||
+           names.contains(QAccessibleActionInterface::toggleAction());
+}
+
+QString describe(QAccessibleInterface* node) {
+    QObject* object = node->object();
+    return QStringLiteral("%1 \"%2\" (%3 %4)")
+        .arg(int(node->role()))
+        .arg(node->text(QAccessible::Name),
+             object ? QString::fromLatin1(object->metaObject()->className()) : QString(),
+             object ? object->objectName() : QString());
+}
+
+// Every visible control below `node` that a tool could not name, or a pressable one it could
+// not press; table cells and headings are read too.
+void listUnreachable(QAccessibleInterface* node, QStringList& found) {
+    if (node == nullptr || node->state().invisible) return;
+    const bool named = !node->text(QAccessible::Name).isEmpty();
+    if (pressable(node) && (!named || !hasPressAction(node))) found << describe(node);
+    if (node->role() == QAccessible::EditableText && !named) found << describe(node);
+    if (QAccessibleTableInterface* table = node->tableInterface()) {
+        // Read as UI Automation and AT-SPI read headings: through the first row's cells.
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (QAccessibleInterface* cell = table->cellAt(0, column))
+                cell->tableCellInterface()->columnHeaderCells();
+            table->columnDescription(column);
+        }
+    }
+    for (int i = 0; i < node->childCount(); ++i) listUnreachable(node->child(i), found);
+}
+
+QStringList unreachableControls() {
+    toolkitMessages.clear();
+    passOn = qInstallMessageHandler(keepMessage);
+    QStringList found;
+    listUnreachable(applicationTree(), found);
+    qInstallMessageHandler(passOn);
+    return found;
+}
+
+// The first visible control below `node` with this role and name.
+QAccessibleInterface* findControl(QAccessibleInterface* node, QAccessible::Role role,
+                                  const QString& name) {
+    if (node == nullptr || node->state().invisible) return nullptr;
+    if (node->role() == role && node->text(QAccessible::Name) == name) return node;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface* found = findControl(node->child(i), role, name)) return found;
+    }
+    return nullptr;
+}
+
+QAccessibleInterface* button(const QString& name) {
+    return findControl(applicationTree(), QAccessible::Button, name);
+}
+
+bool press(QAccessibleInterface* control) {
+    if (control == nullptr || !hasPressAction(control)) return false;
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+bool type(const QString& fieldName, const QString& text) {
+    QAccessibleInterface* field =
+        findControl(applicationTree(), QAccessible::EditableText, fieldName);
+    if (field == nullptr || field->editableTextInterface() == nullptr) return false;
+    const int length = field->textInterface()->characterCount();
+    field->editableTextInterface()->replaceText(0, length, text);
+    return true;
+}
+
+QString productName(std::string_view code) {
+    const std::string_view name = getProductName(code);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+enum class Screen { signIn, home, deviceListWithPanel, settings, messageDetail };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Screen)
+
+class TestConsoleAccessibility : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void everyControlIsNamedAndPressable_data() {
+        QTest::addColumn<Screen>("screen");
+        QTest::newRow("sign-in") << Screen::signIn;
+        QTest::newRow("home with an empty traffic log") << Screen::home;
+        QTest::newRow("device list with a terminal's panel") << Screen::deviceListWithPanel;
+        QTest::newRow("settings") << Screen::settings;
+        QTest::newRow("message detail") << Screen::messageDetail;
+    }
+
+    void everyControlIsNamedAndPressable() {
+        QFETCH(Screen, screen);
+        test::ConsoleFixture console;
+        LoopbackTerminal terminal(console.port());
+        ScreenStack& navigator = console.navigator();
+        switch (screen) {
+            case Screen::signIn:
+                navigator.replaceAllNamed(QStringLiteral("/login"));
+                break;
+            case Screen::home:
+                break;
+            case Screen::deviceListWithPanel:
+                terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+                QVERIFY(terminal.waitForFrames(1));
+                navigator.pushNamed(QStringLiteral("/device"), {{QStringLiteral("product_code"),
+                                                                 QStringLiteral("order_pos")}});
+                QTRY_COMPARE(console.top<DeviceView>()->grid().tiles().size(), 1);
+                console.top<DeviceView>()->openPanel(
+                    console.app().clients().getClientMap("order_pos").begin()->first,
+                    console.app().clients().getClientMap("order_pos").begin()->second);
+                break;
+            case Screen::settings:
+                navigator.pushNamed(QStringLiteral("/setting"));
+                break;
+            case Screen::messageDetail:
+                // A registered terminal's end is the log's one kind of entry.
+                terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+                QVERIFY(terminal.waitForFrames(1));
+                terminal.disconnect();
+                QTRY_COMPARE(console.top<MyHomePage>()->trafficLogModel().rowCount(), 1);
+                console.top<MyHomePage>()->openRow(0);
+                break;
+        }
+        QTest::qWait(300);
+        const QStringList unreachable = unreachableControls();
+        QVERIFY2(unreachable.isEmpty(), qPrintable(unreachable.join(QStringLiteral("\n"))));
+        QVERIFY2(toolkitMessages.isEmpty(), qPrintable(toolkitMessages.join(QStringLiteral("\n"))));
+    }
+
+    void counterCardReadsItsNameThenItsNumber() {
+        test::ConsoleFixture console;
+        QAccessibleInterface* card = button(productName("order_pos"));
+        QVERIFY(card != nullptr);
+        QCOMPARE(card->text(QAccessible::Description), QStringLiteral("0"));
+        QCOMPARE(card->child(0)->text(QAccessible::Name), productName("order_pos"));
+        QCOMPARE(card->child(1)->text(QAccessible::Name), QStringLiteral("0"));
+    }
+
+    void runPauseNamesWhatAPressDoesAndReadsTheState() {
+        test::ConsoleFixture console;
+        QTRY_VERIFY(button(QStringLiteral("일시정지")) != nullptr);
+        QCOMPARE(button(QStringLiteral("일시정지"))->text(QAccessible::Description),
+                 QStringLiteral("서버 정상 실행"));
+        QVERIFY(press(button(QStringLiteral("일시정지"))));
+        QTRY_VERIFY(button(QStringLiteral("실행")) != nullptr);
+        QCOMPARE(button(QStringLiteral("실행"))->text(QAccessible::Description),
+                 QStringLiteral("서버 일시 정지"));
+    }
+
+    void theExitPressReturnsBeforeTheQuestionIsAnswered() {
+        test::ConsoleFixture console;
+        console.navigator().replaceAllNamed(QStringLiteral("/login"));
+        auto* exit =
+            console.top<LoginView>()->findChild<QToolButton*>(QStringLiteral("exitButton"));
+        QVERIFY(exit != nullptr);
+        bool asked = false;
+        test::answerNextQuestion(QMessageBox::No, [&] { asked = true; });
+        QVERIFY(press(treeOf(exit)));
+        QVERIFY(!asked);
+        QTRY_VERIFY(asked);
+        QVERIFY(console.app().isVisible());
+    }
+
+    void signInToARestartByTheTreeAlone() {
+        FakeAccountService service;
+        service.answer(200, R"({"data":{}})");
+        QTemporaryDir dir;
+        std::FILE* log = std::tmpfile();
+        MyApp frame({0, service.baseUrl(), log, dir.filePath(QStringLiteral("prefs.ini")), false});
+        frame.resize(1280, 800);
+        frame.show();
+        frame.open();
+
+        QTRY_VERIFY(button(QStringLiteral("로그인")) != nullptr);
+        QVERIFY(type(QStringLiteral("아이디"), QStringLiteral("store")));
+        QVERIFY(type(QStringLiteral("암호"), QStringLiteral("pw")));
+        QVERIFY(press(button(QStringLiteral("로그인"))));
+        // A first sign-in on this installation: the new-account alert comes first.
+        QTRY_VERIFY(button(QStringLiteral("확인")) != nullptr);
+        QVERIFY(press(button(QStringLiteral("확인"))));
+        QTRY_VERIFY(button(QStringLiteral("설정")) != nullptr);
+        QTRY_VERIFY(frame.server().serverPort() != 0);
+
+        LoopbackTerminal terminal(frame.server().serverPort());
+        terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+        QVERIFY(terminal.waitForFrames(1));
+        QTRY_COMPARE(button(productName("order_pos"))->text(QAccessible::Description),
+                     QStringLiteral("1"));
+        QVERIFY(press(button(productName("order_pos"))));
+        const QString tileName = productName("order_pos") + QStringLiteral(" POS-1");
+        QTRY_VERIFY(button(tileName) != nullptr);
+        QVERIFY(press(button(tileName)));
+        QTRY_VERIFY(button(QStringLiteral("재실행")) != nullptr);
+        QVERIFY(press(button(QStringLiteral("재실행"))));
+        QTRY_COMPARE(terminal.framesWithCmd(QStringLiteral("restart_app")).size(), 1);
+        std::fclose(log);
+    }
+};
+
+QTEST_MAIN(TestConsoleAccessibility)
+#include "tst_console_accessibility.moc"
