@@ -12,7 +12,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             result.help = true;
         } else if (argument == QLatin1String("--port") ||
                    argument == QLatin1String("--account-url") ||
-                   argument == QLatin1String("--log-file")) {
+                   argument == QLatin1String("--log-file") ||
+                   argument == QLatin1String("--known-devices")) {
             if (i + 1 >= arguments.size()) {
                 result.error = argument + QStringLiteral(" needs a value");
                 return result;
@@ -24,6 +25,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             }
             if (argument == QLatin1String("--log-file")) {
                 result.logFile = value;
+                continue;
+            }
+            if (argument == QLatin1String("--known-devices")) {
+                result.knownDevices = value;
                 continue;
             }
             bool ok = false;
@@ -45,6 +50,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
 QString usageText() {
     return QStringLiteral(
         "Usage: orvo-server [--headless] [--port N] [--account-url URL] [--log-file PATH]\n"
+        "                   [--known-devices FILE]\n"
         "\n"
         "The store's order server: relays messages between the store's terminals on TCP port\n"
         "62345 and shows the operator console.\n"
@@ -56,6 +62,11 @@ QString usageText() {
         "  --log-file PATH    also write the diagnostic lines to PATH, rotated at 10 MB with 4\n"
         "                     older files kept (PATH.1 to PATH.4); the console does so by\n"
         "                     default in logs/orvo-server.log of its local application data\n"
+        "  --known-devices FILE\n"
+        "                     admit only the terminals listed in FILE (one a line: product\n"
+        "                     code, white space, device id). Headless, this turns the mode on\n"
+        "                     and SIGHUP reads the file again; the console keeps the mode as\n"
+        "                     set in its settings and approves devices into FILE\n"
         "  --help             show this text\n");
 }
 

@@ -10,9 +10,10 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     quint16 port = 62345;
-    QString accountUrl;  // --account-url; empty when not given
-    QString logFile;     // --log-file; empty when not given
-    QString error;       // set when the arguments cannot be used
+    QString accountUrl;    // --account-url; empty when not given
+    QString logFile;       // --log-file; empty when not given
+    QString knownDevices;  // --known-devices; empty when not given
+    QString error;         // set when the arguments cannot be used
 };
 
 CommandLine parseCommandLine(const QStringList& arguments);

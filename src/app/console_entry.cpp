@@ -61,7 +61,11 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
 
     // The console often has no terminal: its lines also go to a file a technician can read.
     LogFileSink logFile;
-    MyApp frame({commandLine.port, commandLine.accountUrl});
+    MyAppOptions options;
+    options.port = commandLine.port;
+    options.accountUrl = commandLine.accountUrl;
+    options.knownDevicesFile = commandLine.knownDevices;
+    MyApp frame(options);
     logFile.attachTo(frame.log(),
                      commandLine.logFile.isEmpty() ? defaultLogFilePath() : commandLine.logFile);
     QObject::connect(&frame.windowManager(), &WindowManager::closed, &application,

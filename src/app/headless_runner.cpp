@@ -1,7 +1,9 @@
 #include "app/headless_runner.h"
 
 #include <QCoreApplication>
+#include <functional>
 
+#include "app/known_devices_file.h"
 #include "app/service_notify.h"
 #include "app/stop_request_listener.h"
 #include "log/diagnostic_log.h"
@@ -12,14 +14,42 @@
 
 namespace orvo {
 
-int runHeadless(quint16 port, const QString& logFile) {
-    const StopRequestListener stopRequests(RunningAs{true, port});
+namespace {
+
+// Reads the list whole: a list with a bad line is not used at all.
+bool admitListedDevices(TcpServer& server, DiagnosticLog& log, const QString& path) {
+    KnownDevicesLoad loaded = loadKnownDevicesFile(path, MissingList::isError);
+    if (!loaded.ok()) {
+        log.write(loaded.error.toStdString());
+        return false;
+    }
+    log.write("등록된 장치만 허용: 승인된 장치 " + std::to_string(loaded.devices.size()) + "개 (" +
+              path.toStdString() + ")");
+    server.admitKnownDevicesOnly(std::move(loaded.devices));
+    return true;
+}
+
+}  // namespace
+
+int runHeadless(quint16 port, const QString& logFile, const QString& knownDevicesFile) {
     LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
     if (!logFile.isEmpty()) file.attachTo(log, logFile);
     const ToolkitMessageRoute toolkitMessages(log);
     PClient clients;
     TcpServer server(log, clients, port, nullptr, serverLimitsFromEnvironment());
+    std::function<void()> reload;
+    if (!knownDevicesFile.isEmpty()) {
+        if (!admitListedDevices(server, log, knownDevicesFile)) {
+            log.write("장치 목록을 읽지 못해 시작하지 않음");
+            return 1;
+        }
+        reload = [&] {
+            if (!admitListedDevices(server, log, knownDevicesFile))
+                log.write("장치 목록을 다시 읽지 못해 이전 목록을 그대로 씀");
+        };
+    }
+    const StopRequestListener stopRequests(RunningAs{true, port}, reload);
     if (!server.startTCPServer()) return 1;
     notifyServiceReady();
     server.startTimer();

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_routes.h"
+#include "app/known_devices_file.h"
 #include "app/program_exit.h"
 #include "app/system_tray.h"
 #include "platform/message_box.h"
@@ -17,11 +18,13 @@ MyApp::MyApp(MyAppOptions options, QWidget* parent)
     : QWidget(parent),
       log_(options.diagnosticSink),
       server_(log_, clients_, options.port),
-      relay_(server_),
-      window_(std::make_unique<WindowManager>(*this)),
       preferences_(options.preferencesFile.isEmpty()
                        ? std::make_unique<Preferences>()
                        : std::make_unique<Preferences>(options.preferencesFile)),
+      relay_(server_, *preferences_, log_,
+             options.knownDevicesFile.isEmpty() ? defaultKnownDevicesPath()
+                                                : options.knownDevicesFile),
+      window_(std::make_unique<WindowManager>(*this)),
       navigator_(new ScreenStack(this)) {
     setWindowTitle(QString::fromUtf8(kTitle));
     auto* layout = new QVBoxLayout(this);

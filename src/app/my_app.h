@@ -28,6 +28,8 @@ struct MyAppOptions {
     QString preferencesFile = {};
     // Whether the window lives in the system tray; empty: wherever the platform offers one.
     std::optional<bool> systemTray = {};
+    // The installation's list of approved terminals; empty for its usual place.
+    QString knownDevicesFile = {};
 };
 
 // The one application frame "오르보": the screen stack with the named routes, the registry and
@@ -59,9 +61,9 @@ class MyApp : public QWidget {
     DiagnosticLog log_;
     PClient clients_;
     TcpServer server_;
+    std::unique_ptr<Preferences> preferences_;
     TcpRelayControl relay_;
     std::unique_ptr<WindowManager> window_;
-    std::unique_ptr<Preferences> preferences_;
     ScreenStack* navigator_;
     std::unique_ptr<AppServices> services_;
     std::unique_ptr<ProgramExit> exit_;

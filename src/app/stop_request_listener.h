@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 
 namespace orvo {
@@ -18,9 +19,12 @@ struct RunningAs {
 // "OrvoServerStopRequests" (taskkill without /F, the installer). Such a request asks no exit
 // question: whoever sent it has already decided. Lives for as long as the event loop runs;
 // create it after the application object.
+//
+// `reload`, when given, runs on the event loop when the operator asks the program to read its
+// files again: SIGHUP on Linux, the message WM_APP + 2 to that window on Windows.
 class StopRequestListener {
   public:
-    explicit StopRequestListener(RunningAs runningAs);
+    explicit StopRequestListener(RunningAs runningAs, std::function<void()> reload = {});
     ~StopRequestListener();
     StopRequestListener(const StopRequestListener&) = delete;
     StopRequestListener& operator=(const StopRequestListener&) = delete;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <functional>
 
 #include "app/stop_request_listener.h"
 
@@ -31,6 +32,11 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // Answered with the port, plus 0x10000 for the headless relay: what the installer needs to start
 // the program again the way it ran. A number cannot carry anything else to whoever asks.
 constexpr UINT kRunningAsQuery = WM_APP + 1;
+// Asks the program to read its files again (the list of approved terminals).
+constexpr UINT kReloadRequest = WM_APP + 2;
+
+// The listener's reload, run by the window procedure on the main thread.
+std::function<void()>* reloadRequested = nullptr;
 
 LRESULT CALLBACK stopWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -39,6 +45,9 @@ LRESULT CALLBACK stopWindowProcedure(HWND window, UINT message, WPARAM wParam, L
             return 0;
         case kRunningAsQuery:
             return GetWindowLongPtrW(window, GWLP_USERDATA);
+        case kReloadRequest:
+            if (reloadRequested != nullptr && *reloadRequested) (*reloadRequested)();
+            return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
@@ -56,10 +65,13 @@ constexpr wchar_t kWindowClass[] = L"OrvoServerStopRequests";
 struct StopRequestListener::Platform {
     // A hidden top-level window, so that taskkill and session end find something to close.
     HWND window = nullptr;
+    std::function<void()> reload;
 };
 
-StopRequestListener::StopRequestListener(RunningAs runningAs)
+StopRequestListener::StopRequestListener(RunningAs runningAs, std::function<void()> reload)
     : platform_(std::make_unique<Platform>()) {
+    platform_->reload = std::move(reload);
+    reloadRequested = &platform_->reload;
     if (stopped == nullptr) stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ResetEvent(stopped);
     SetConsoleCtrlHandler(onConsoleControl, TRUE);
@@ -79,6 +91,7 @@ StopRequestListener::StopRequestListener(RunningAs runningAs)
 
 StopRequestListener::~StopRequestListener() {
     if (platform_->window != nullptr) DestroyWindow(platform_->window);
+    reloadRequested = nullptr;
     UnregisterClassW(kWindowClass, GetModuleHandleW(nullptr));
     SetEvent(stopped);
     SetConsoleCtrlHandler(onConsoleControl, FALSE);

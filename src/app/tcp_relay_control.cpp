@@ -2,17 +2,39 @@
 
 #include <utility>
 
+#include "app/known_devices_file.h"
+#include "log/diagnostic_log.h"
 #include "net/tcp_server.h"
+#include "platform/preferences.h"
+#include "server/date_time.h"
 
 namespace orvo {
 
-TcpRelayControl::TcpRelayControl(TcpServer& server, QObject* parent)
-    : RelayControl(parent), server_(server) {
-    connect(&server_, &TcpServer::serverStateChanged, this, &RelayControl::changed);
+TcpRelayControl::TcpRelayControl(TcpServer& server, Preferences& preferences, DiagnosticLog& log,
+                                 QString knownDevicesPath, QObject* parent)
+    : RelayControl(parent),
+      server_(server),
+      preferences_(preferences),
+      log_(log),
+      knownDevicesPath_(std::move(knownDevicesPath)) {
+    connect(&server_, &TcpServer::serverStateChanged, this, [this] {
+        announceNewlyWaiting();
+        emit changed();
+    });
 }
 
 void TcpRelayControl::startOnce() {
     if (std::exchange(started_, true)) return;
+    if (preferences_.knownDevicesOnly()) {
+        KnownDevicesLoad loaded = loadKnownDevicesFile(knownDevicesPath_, MissingList::isEmpty);
+        if (!loaded.ok()) {
+            // Closed rather than open: no terminal registers until the file is mended or the
+            // operator turns the mode off.
+            log_.write(loaded.error.toStdString());
+            log_.write("등록된 장치만 허용: 목록을 읽지 못해 승인된 장치 없이 시작함");
+        }
+        server_.admitKnownDevicesOnly(std::move(loaded.devices));
+    }
     server_.startTCPServer();
     server_.startTimer();
 }
@@ -40,6 +62,79 @@ const TrafficLog& TcpRelayControl::trafficLog() const {
 
 void TcpRelayControl::restartApp(ConnectionId connection, const Client& client) {
     server_.sendRestartApp(connection, client);
+}
+
+bool TcpRelayControl::knownDevicesOnly() const {
+    return server_.relay().knownDevices() != nullptr;
+}
+
+QString TcpRelayControl::setKnownDevicesOnly(bool on) {
+    if (on == knownDevicesOnly()) return {};
+    if (!on) {
+        preferences_.setKnownDevicesOnly(false);
+        server_.admitEveryone();
+        return {};
+    }
+    // The terminals registered now are the store's own: adopting them keeps the store from
+    // locking itself out.
+    const QString error = changeList([this](KnownDevices& devices) {
+        const std::string now = formatDateTime();
+        for (const auto& [order, entry] : server_.clients().all())
+            devices.add(KnownDevice{entry->client.productCode, entry->client.deviceId, now, {}});
+    });
+    if (error.isEmpty()) preferences_.setKnownDevicesOnly(true);
+    return error;
+}
+
+const KnownDevices& TcpRelayControl::knownDevices() const {
+    static const KnownDevices none;
+    const KnownDevices* devices = server_.relay().knownDevices();
+    return devices ? *devices : none;
+}
+
+const std::vector<WaitingDevice>& TcpRelayControl::waitingDevices() const {
+    return server_.relay().waitingDevices();
+}
+
+QString TcpRelayControl::approveDevice(const std::string& productCode,
+                                       const std::string& deviceId) {
+    if (!knownDevicesOnly()) return {};
+    return changeList([&](KnownDevices& devices) {
+        devices.add(KnownDevice{productCode, deviceId, formatDateTime(), {}});
+    });
+}
+
+void TcpRelayControl::rejectDevice(const std::string& productCode, const std::string& deviceId) {
+    server_.rejectWaitingDevice(productCode, deviceId);
+}
+
+QString TcpRelayControl::removeKnownDevice(const std::string& productCode,
+                                           const std::string& deviceId) {
+    if (!knownDevicesOnly()) return {};
+    return changeList([&](KnownDevices& devices) { devices.remove(productCode, deviceId); });
+}
+
+QString TcpRelayControl::changeList(const std::function<void(KnownDevices&)>& change) {
+    KnownDevicesLoad loaded = loadKnownDevicesFile(knownDevicesPath_, MissingList::isEmpty);
+    QString error = loaded.error;
+    if (error.isEmpty()) {
+        change(loaded.devices);
+        error = saveKnownDevicesFile(knownDevicesPath_, loaded.devices);
+    }
+    if (!error.isEmpty()) {
+        log_.write(error.toStdString());
+        return error;
+    }
+    server_.admitKnownDevicesOnly(std::move(loaded.devices));
+    return {};
+}
+
+void TcpRelayControl::announceNewlyWaiting() {
+    for (const WaitingDevice& device : server_.relay().waitingDevices()) {
+        if (device.sequence <= announcedUpTo_) continue;
+        announcedUpTo_ = device.sequence;
+        emit deviceWaiting(device);
+    }
 }
 
 }  // namespace orvo

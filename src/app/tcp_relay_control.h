@@ -1,17 +1,25 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "widget/relay_control.h"
 
 namespace orvo {
 
+class DiagnosticLog;
+class Preferences;
 class TcpServer;
 
-// The screens' view of the frame's relay server.
+// The screens' view of the frame's relay server. The mode "등록된 장치만 허용" is the user's
+// preference; its list is the installation's file, read afresh before every change so that a
+// technician's edits are kept.
 class TcpRelayControl : public RelayControl {
     Q_OBJECT
 
   public:
-    explicit TcpRelayControl(TcpServer& server, QObject* parent = nullptr);
+    TcpRelayControl(TcpServer& server, Preferences& preferences, DiagnosticLog& log,
+                    QString knownDevicesPath, QObject* parent = nullptr);
 
     void startOnce() override;
     bool isRunning() const override;
@@ -21,8 +29,25 @@ class TcpRelayControl : public RelayControl {
     const TrafficLog& trafficLog() const override;
     void restartApp(ConnectionId connection, const Client& client) override;
 
+    bool knownDevicesOnly() const override;
+    QString setKnownDevicesOnly(bool on) override;
+    const KnownDevices& knownDevices() const override;
+    const std::vector<WaitingDevice>& waitingDevices() const override;
+    QString approveDevice(const std::string& productCode, const std::string& deviceId) override;
+    void rejectDevice(const std::string& productCode, const std::string& deviceId) override;
+    QString removeKnownDevice(const std::string& productCode, const std::string& deviceId) override;
+
   private:
+    // Reads the file, lets `change` edit the list, saves it and hands it to the relay. Returns
+    // why it could not, with nothing changed.
+    QString changeList(const std::function<void(KnownDevices&)>& change);
+    void announceNewlyWaiting();
+
     TcpServer& server_;
+    Preferences& preferences_;
+    DiagnosticLog& log_;
+    QString knownDevicesPath_;
+    std::uint64_t announcedUpTo_ = 0;  // sequence of the last waiting device announced
     bool started_ = false;
 };
 

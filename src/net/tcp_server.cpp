@@ -119,6 +119,21 @@ void TcpServer::sendRestartApp(ConnectionId connection, const Client& client) {
     transport_.finishEvent();
 }
 
+void TcpServer::admitKnownDevicesOnly(KnownDevices devices) {
+    relay_.admitKnownDevicesOnly(std::move(devices));
+    transport_.finishEvent();
+}
+
+void TcpServer::admitEveryone() {
+    relay_.admitEveryone();
+    transport_.finishEvent();
+}
+
+void TcpServer::rejectWaitingDevice(std::string_view productCode, std::string_view deviceId) {
+    relay_.rejectWaitingDevice(productCode, deviceId);
+    transport_.finishEvent();
+}
+
 void TcpServer::postPendingWork() {
     QMetaObject::invokeMethod(
         this, [this] { transport_.runPendingWork(); }, Qt::QueuedConnection);

@@ -48,6 +48,10 @@ class TcpServer : public QObject, private TransportHost {
     void clearTrafficLog();
     // Writes "restart_app" straight to one terminal.
     void sendRestartApp(ConnectionId connection, const Client& client);
+    // Store terminals only (RelayServer::admitKnownDevicesOnly and its companions).
+    void admitKnownDevicesOnly(KnownDevices devices);
+    void admitEveryone();
+    void rejectWaitingDevice(std::string_view productCode, std::string_view deviceId);
 
     const RelayServer& relay() const { return relay_; }
     const PClient& clients() const { return clients_; }

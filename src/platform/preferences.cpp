@@ -7,6 +7,7 @@ const QString kUserId = QStringLiteral("user_id");
 const QString kAutoLogin = QStringLiteral("auto_login");
 const QString kUserPassword = QStringLiteral("user_password");
 const QString kAccountBaseUrl = QStringLiteral("account_base_url");
+const QString kKnownDevicesOnly = QStringLiteral("known_devices_only");
 
 }  // namespace
 
@@ -41,6 +42,15 @@ void Preferences::setAutoLogin(bool on) {
 
 QString Preferences::accountBaseUrl() const {
     return settings_->value(kAccountBaseUrl).toString().trimmed();
+}
+
+bool Preferences::knownDevicesOnly() const {
+    return settings_->value(kKnownDevicesOnly, false).toBool();
+}
+
+void Preferences::setKnownDevicesOnly(bool on) {
+    settings_->setValue(kKnownDevicesOnly, on);
+    settings_->sync();
 }
 
 void Preferences::userPassword(SecretStore::Loaded done) const {

@@ -29,6 +29,10 @@ class Preferences {
     void setAutoLogin(bool on);
     // The account service's base URL; empty when not set.
     QString accountBaseUrl() const;
+    // "등록된 장치만 허용": only the devices on the installation's list are admitted. Off when
+    // never written.
+    bool knownDevicesOnly() const;
+    void setKnownDevicesOnly(bool on);
 
     // The remembered password, given to `done` (empty when none); when the secret store cannot
     // be read, empty with the reason. Does not wait for the store.

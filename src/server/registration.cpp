@@ -9,6 +9,7 @@ RelayServer::Next RelayServer::registerClient(const MsgHeaderView& header,
                                               ConnectionId connection) {
     const OptionalText productCode = header.fromProductCode;
     const OptionalText deviceId = header.fromDeviceId;
+    if (!admitsRegistration(header)) return refuseRegistration(header, connection);
 
     // A terminal that is registered already: the newcomer is shut out and the earlier entry
     // forgotten, so that the terminal registers afresh.

@@ -214,6 +214,7 @@ RelayServer::Next RelayServer::handleMessage(ConnectionId connection, std::strin
     }
     if (keepsTooLongText(header.header)) return Next::proceed;
     if (header.header.cmd == "register_client") return registerClient(header.header, connection);
+    if (knownDevices_ && !admitsMessage(header.header, connection)) return Next::proceed;
     dispatchMessage(header.header, frame, connection);
     return Next::proceed;
 }

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "server/client_registry.h"
+#include "server/known_devices.h"
 #include "server/msg_header.h"
+#include "server/peer_line_limit.h"
 #include "server/receive_buffer.h"
 #include "server/relay_actions.h"
 #include "server/relay_events.h"
@@ -25,6 +27,15 @@ std::string_view toString(ServerStatus status);
 
 class JsonReader;
 struct RelayRule;
+
+// A device whose registration was refused because it is not on the store's list.
+struct WaitingDevice {
+    std::string productCode;
+    std::string deviceId;
+    std::string peer;           // "address:port" of its latest try
+    std::string lastRefusedAt;  // "yyyy-MM-dd HH:mm:ss"
+    std::uint64_t sequence;     // grows with every device that starts waiting
+};
 
 // The relay server without I/O: fed with connection events, it answers with actions. Every
 // event is handled to completion; the main POS announcements it starts leave at the end of
@@ -69,6 +80,21 @@ class RelayServer final : public RelayEvents {
     // Orders one terminal to restart its application: written straight to its connection,
     // never relayed and never entered in the traffic log.
     void sendRestartApp(ConnectionId connection, const Client& client);
+
+    // Store terminals only. With a list, a registration is accepted only for a pair on it, and
+    // messages are handled only from connections registered with such a pair, and only when
+    // their sender fields equal that registration; registered terminals not on the list are
+    // closed. Without a list every terminal is admitted, as the protocol has it.
+    void admitKnownDevicesOnly(KnownDevices devices);
+    void admitEveryone();
+    // nullptr while every terminal is admitted.
+    const KnownDevices* knownDevices() const { return knownDevices_ ? &*knownDevices_ : nullptr; }
+    // The devices refused while the list was on that may be waiting for approval, each once,
+    // oldest first (at most kMaxWaitingDevices). A list that holds a pair, or its rejection,
+    // takes it off; a rejected pair is not offered again while the program runs.
+    static constexpr std::size_t kMaxWaitingDevices = 64;
+    const std::vector<WaitingDevice>& waitingDevices() const { return waitingDevices_; }
+    void rejectWaitingDevice(std::string_view productCode, std::string_view deviceId);
 
     // The terminal behind a connection as an operator finds it: "address:port", followed by
     // "product_code device_id" in parentheses once registered.
@@ -118,6 +144,17 @@ class RelayServer final : public RelayEvents {
     // registration
     Next registerClient(const MsgHeaderView& header, ConnectionId connection);
 
+    // store terminals only
+    bool admitsRegistration(const MsgHeaderView& header) const;
+    Next refuseRegistration(const MsgHeaderView& header, ConnectionId connection);
+    // Whether the message comes from a connection registered with an approved pair and names
+    // that registration as its sender; writes the line for one that does not.
+    bool admitsMessage(const MsgHeaderView& header, ConnectionId connection);
+    void offerForApproval(std::string_view productCode, std::string_view deviceId,
+                          const std::string& peer);
+    // Writes a line about a refused peer unless that peer has had its share of lines.
+    void logRefusal(ConnectionId connection, std::string& line);
+
     // relay rules
     void dispatchMessage(const MsgHeaderView& header, std::string_view frame,
                          ConnectionId connection);
@@ -152,6 +189,11 @@ class RelayServer final : public RelayEvents {
     std::string businessStatus_ = "CLOSE";
     std::string salesDate_;
     std::vector<Announcement> pendingAnnouncements_;
+    std::optional<KnownDevices> knownDevices_;
+    std::vector<WaitingDevice> waitingDevices_;
+    KnownDevices rejectedDevices_;  // this run only
+    std::uint64_t nextWaitingSequence_ = 1;
+    PeerLineLimit refusalLines_;
     std::vector<const RegistryEntry*> receivers_;  // reused by every relay
     std::string line_;                             // reused for composed log lines
     std::size_t incompleteBytes_ = 0;              // in all receive buffers

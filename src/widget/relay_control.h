@@ -2,8 +2,12 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "server/client_registry.h"
+#include "server/known_devices.h"
+#include "server/relay_server.h"
 #include "server/traffic_log.h"
 
 namespace orvo {
@@ -32,10 +36,29 @@ class RelayControl : public QObject {
     // Orders one registered terminal to restart its application.
     virtual void restartApp(ConnectionId connection, const Client& client) = 0;
 
+    // Store terminals only ("등록된 장치만 허용"): only the devices on the store's list register
+    // and relay. Every change of the list is saved before it takes effect; a method that returns
+    // text could not save, the text says why, and nothing changed.
+    virtual bool knownDevicesOnly() const = 0;
+    // Turning it on adopts every terminal registered at this moment.
+    virtual QString setKnownDevicesOnly(bool on) = 0;
+    virtual const KnownDevices& knownDevices() const = 0;
+    // Refused devices that wait for the operator, oldest first.
+    virtual const std::vector<WaitingDevice>& waitingDevices() const = 0;
+    // Adds a waiting device to the list: its next registration succeeds.
+    virtual QString approveDevice(const std::string& productCode, const std::string& deviceId) = 0;
+    // Takes a waiting device off the waiting list for the rest of the run.
+    virtual void rejectDevice(const std::string& productCode, const std::string& deviceId) = 0;
+    // Takes an approved device off the list and closes its connection.
+    virtual QString removeKnownDevice(const std::string& productCode,
+                                      const std::string& deviceId) = 0;
+
   signals:
-    // The running state, the business status or the traffic log changed; at most once per
-    // relay event.
+    // The running state, the business status, the traffic log, the mode or its lists changed;
+    // at most once per relay event.
     void changed();
+    // A device not on the list tried to register and now waits for approval (once per device).
+    void deviceWaiting(const orvo::WaitingDevice& device);
 };
 
 }  // namespace orvo

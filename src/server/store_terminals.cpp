@@ -1,0 +1,147 @@
+// Store terminals only: which registrations and messages the relay admits while the store's list
+// of approved devices is on, and the devices it offers the operator for approval.
+#include <algorithm>
+
+#include "server/date_time.h"
+#include "server/piece_text.h"
+#include "server/product_codes.h"
+#include "server/relay_server.h"
+
+namespace orvo {
+namespace {
+
+// Claimed values quoted in a line are cut after this many bytes.
+constexpr std::size_t kQuotedValueLength = 64;
+
+void appendValue(std::string& line, const std::optional<std::string_view>& value) {
+    if (value) {
+        appendQuoted(line, *value, kQuotedValueLength);
+    } else {
+        line.append("(없음)");
+    }
+}
+
+bool samePair(const WaitingDevice& device, std::string_view productCode,
+              std::string_view deviceId) {
+    return device.productCode == productCode && device.deviceId == deviceId;
+}
+
+}  // namespace
+
+void RelayServer::admitKnownDevicesOnly(KnownDevices devices) {
+    knownDevices_ = std::move(devices);
+    std::erase_if(waitingDevices_, [&](const WaitingDevice& device) {
+        return knownDevices_->contains(device.productCode, device.deviceId);
+    });
+    std::vector<std::pair<ConnectionId, bool>> unlisted;  // connection, whether a main POS
+    for (const auto& [order, entry] : clients_.all()) {
+        if (!knownDevices_->contains(entry->client.productCode, entry->client.deviceId))
+            unlisted.emplace_back(entry->connection, entry->client.productCode == product::mainPos);
+    }
+    for (const auto& [connection, wasMainPos] : unlisted) {
+        log("승인 목록에 없는 장치의 연결을 닫음: " + describeTerminal(connection));
+        closeConnection(connection, false);
+        clients_.removeClient(connection);
+        if (wasMainPos) mainPosGone();
+    }
+    redraw();
+    endEvent();
+}
+
+void RelayServer::admitEveryone() {
+    knownDevices_.reset();
+    waitingDevices_.clear();
+    rejectedDevices_ = {};
+    redraw();
+    endEvent();
+}
+
+void RelayServer::rejectWaitingDevice(std::string_view productCode, std::string_view deviceId) {
+    const auto found = std::find_if(
+        waitingDevices_.begin(), waitingDevices_.end(),
+        [&](const WaitingDevice& device) { return samePair(device, productCode, deviceId); });
+    if (found == waitingDevices_.end()) return;
+    // Bounded like the waiting list: the oldest rejection is forgotten first.
+    if (rejectedDevices_.size() >= 4 * kMaxWaitingDevices) {
+        const KnownDevice oldest = rejectedDevices_.devices().front();
+        rejectedDevices_.remove(oldest.productCode, oldest.deviceId);
+    }
+    rejectedDevices_.add(KnownDevice{found->productCode, found->deviceId, {}, {}});
+    waitingDevices_.erase(found);
+    redraw();
+    endEvent();
+}
+
+bool RelayServer::admitsRegistration(const MsgHeaderView& header) const {
+    return !knownDevices_ ||
+           (header.fromProductCode && header.fromDeviceId &&
+            knownDevices_->contains(*header.fromProductCode, *header.fromDeviceId));
+}
+
+RelayServer::Next RelayServer::refuseRegistration(const MsgHeaderView& header,
+                                                  ConnectionId connection) {
+    const auto found = connections_.find(connection);
+    const std::string peer = found == connections_.end() ? std::string("?") : found->second.peer;
+    std::string line("승인되지 않은 장치의 등록 거부 (");
+    appendValue(line, header.fromProductCode);
+    line.append(" ");
+    appendValue(line, header.fromDeviceId);
+    line.append("): ").append(peer);
+    logRefusal(connection, line);
+    if (header.fromProductCode && header.fromDeviceId &&
+        isStorablePair(*header.fromProductCode, *header.fromDeviceId))
+        offerForApproval(*header.fromProductCode, *header.fromDeviceId, peer);
+    // Refused the way a duplicate is: closed without a reply, the rest of its data dropped.
+    closeConnection(connection, true);
+    return Next::stop;
+}
+
+bool RelayServer::admitsMessage(const MsgHeaderView& header, ConnectionId connection) {
+    const Client* client = clients_.find(connection);
+    if (client && header.fromProductCode == client->productCode &&
+        (!header.fromDeviceId || *header.fromDeviceId == client->deviceId))
+        return true;
+    std::string line = client ? "등록과 다른 장치 이름으로 보낸 메시지 버림 ("
+                              : "등록되지 않은 연결의 메시지 버림 (";
+    appendValue(line, header.cmd);
+    if (client) {
+        line.append(", from_product_code ");
+        appendValue(line, header.fromProductCode);
+        line.append(", from_device_id ");
+        appendValue(line, header.fromDeviceId);
+    }
+    line.append("): ").append(describeTerminal(connection));
+    logRefusal(connection, line);
+    return false;
+}
+
+void RelayServer::offerForApproval(std::string_view productCode, std::string_view deviceId,
+                                   const std::string& peer) {
+    if (rejectedDevices_.contains(productCode, deviceId)) return;
+    const auto found = std::find_if(
+        waitingDevices_.begin(), waitingDevices_.end(),
+        [&](const WaitingDevice& device) { return samePair(device, productCode, deviceId); });
+    if (found != waitingDevices_.end()) {
+        found->peer = peer;
+        found->lastRefusedAt = formatDateTime();
+    } else {
+        if (waitingDevices_.size() >= kMaxWaitingDevices)
+            waitingDevices_.erase(waitingDevices_.begin());
+        waitingDevices_.push_back(WaitingDevice{std::string(productCode), std::string(deviceId),
+                                                peer, formatDateTime(), nextWaitingSequence_++});
+    }
+    redraw();
+}
+
+void RelayServer::logRefusal(ConnectionId connection, std::string& line) {
+    const auto found = connections_.find(connection);
+    const std::string_view peer =
+        found == connections_.end() ? std::string_view() : std::string_view(found->second.peer);
+    const auto leftOut = refusalLines_.admit(peer.substr(0, peer.rfind(':')), Clock::now());
+    if (!leftOut) return;
+    if (*leftOut > 0)
+        line.append(" (같은 주소의 줄 ").append(std::to_string(*leftOut)).append("개 생략)");
+    log(line);
+}
+
+}  // namespace orvo
