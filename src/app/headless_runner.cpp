@@ -47,6 +47,8 @@ int runHeadless(quint16 port, const QString& logFile, const QString& knownDevice
         reload = [&] {
             if (!admitListedDevices(server, log, knownDevicesFile))
                 log.write("장치 목록을 다시 읽지 못해 이전 목록을 그대로 씀");
+            // The request is an event of its own: its lines leave when it ends.
+            log.flush();
         };
     }
     const StopRequestListener stopRequests(RunningAs{true, port}, reload);

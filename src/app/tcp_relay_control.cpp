@@ -123,6 +123,7 @@ QString TcpRelayControl::changeList(const std::function<void(KnownDevices&)>& ch
     }
     if (!error.isEmpty()) {
         log_.write(error.toStdString());
+        log_.flush();  // no relay event follows to hand the line out
         return error;
     }
     server_.admitKnownDevicesOnly(std::move(loaded.devices));
