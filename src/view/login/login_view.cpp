@@ -11,9 +11,9 @@
 
 #include "view/login/busy_indicator.h"
 #include "view/login/on_screen_keyboard.h"
-#include "view/login/toggle_switch.h"
 #include "widget/theme.h"
 #include "widget/title_bar.h"
+#include "widget/toggle_switch.h"
 
 namespace orvo {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "view/login/login_view.h"
 #include "view/login/sign_in_effects.h"
-#include "view/login/toggle_switch.h"
+#include "widget/toggle_switch.h"
 
 // One sign-in screen with its own preferences, diagnostic log and recorded effects; the
 // remembered password goes through the platform's secret store.

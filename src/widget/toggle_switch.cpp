@@ -1,4 +1,4 @@
-#include "view/login/toggle_switch.h"
+#include "widget/toggle_switch.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
