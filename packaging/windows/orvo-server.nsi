@@ -3,7 +3,9 @@
 ; relay's port in the firewall for the local subnet, starts the program at every sign-in, keeps
 ; crash dumps, and stops a running copy before it replaces or removes files (and starts it
 ; again after an upgrade). The operator's settings (per-user preferences and the application
-; support folder) are not touched by installing or uninstalling.
+; support folder) are not touched by installing or uninstalling. The installation's own folder
+; under ProgramData, which holds the list of approved terminals, is made writable for every local
+; user; installing never replaces what is in it, and uninstalling removes it only when asked to.
 ;
 ; makensis -DVERSION=1.0.0 -DBUILD_NUMBER=1 -DPACKAGE_DIR=... -DOUTFILE=... -DICON=...
 ;          [-DSIGN_SCRIPT=.../sign-windows.sh -DSIGN_PKCS12=...pfx] orvo-server.nsi
@@ -12,6 +14,10 @@
 ;   /NOAUTOSTART  do not start the program at sign-in (the value is removed on an upgrade)
 ;   /SIMULATOR    also install the terminal simulator orvo-terminal.exe
 ; Exit code 2 when a running copy could not be stopped (nothing was replaced).
+;
+; Silent uninstalls: uninstall.exe /S [/REMOVESETTINGS]
+;   /REMOVESETTINGS  also remove the installation's settings folder under ProgramData with the
+;                    list of approved terminals (without it the folder stays for a reinstall)
 ; A 64-bit installer, like the program it installs.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -37,6 +43,12 @@ RequestExecutionLevel admin
 !define RUNNING_AS_QUERY 0x8001
 ; How long a running copy gets to end (tenths of a second).
 !define STOP_WAIT_TENTHS 300
+; The installation's settings, shared by every user of the PC: the list of approved terminals
+; the console writes (the program's own name for it: known_devices_location_win.cpp).
+!define DATA_PARENT "$COMMONPROGRAMDATA\orvo"
+!define DATA_DIR "${DATA_PARENT}\orvo-server"
+; The local Users group, named by its SID so that the grant works on every language of Windows.
+!define USERS_SID "*S-1-5-32-545"
 
 !ifdef SIGN_SCRIPT
 ; The password is read by the signing script from its environment or a file, never from here.
@@ -65,6 +77,7 @@ Var RestartHeadlessPort
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Korean"
 
@@ -135,9 +148,33 @@ FunctionEnd
 !insertmacro NETSH ""
 !insertmacro NETSH "un."
 
-Function un.onInit
-    SetRegView 64
+; var := FILE_ATTRIBUTE_REPARSE_POINT of path, 0 for a path that does not exist.
+!macro REPARSE_BIT path var
+    System::Call 'kernel32::GetFileAttributesW(w "${path}") i .s'
+    Pop ${var}
+    ${If} ${var} = -1
+        StrCpy ${var} 0
+    ${EndIf}
+    IntOp ${var} ${var} & 0x400
+!macroend
+
+; Pushes 1 when neither the data folder nor its parent is a link (junction or symbolic link),
+; else 0. Every user may make folders in ProgramData, so one could plant a link there before an
+; install: an administrator's grant or removal through it would reach whatever it points to.
+!macro DATA_DIR_HAS_NO_LINK un
+Function ${un}DataDirHasNoLink
+    !insertmacro REPARSE_BIT "${DATA_PARENT}" $R1
+    !insertmacro REPARSE_BIT "${DATA_DIR}" $R2
+    ${If} $R1 = 0
+    ${AndIf} $R2 = 0
+        Push 1
+    ${Else}
+        Push 0
+    ${EndIf}
 FunctionEnd
+!macroend
+!insertmacro DATA_DIR_HAS_NO_LINK ""
+!insertmacro DATA_DIR_HAS_NO_LINK "un."
 
 Section "-Stop" SecStop
     Call StopRunningCopies
@@ -177,6 +214,22 @@ Section "프로그램" SecProgram
     WriteRegExpandStr HKLM "${DUMPS_KEY}" "DumpFolder" "%LOCALAPPDATA%\orvo\orvo-server\crashdumps"
     WriteRegDWORD HKLM "${DUMPS_KEY}" "DumpCount" 10
     WriteRegDWORD HKLM "${DUMPS_KEY}" "DumpType" 1
+
+    ; The console, run by whichever store user is signed in, approves terminals into the list in
+    ; this folder: the local Users may modify what is in it. The list itself is the store's, so
+    ; it is never written here and survives every upgrade.
+    Call DataDirHasNoLink
+    Pop $R0
+    ${If} $R0 = 1
+        CreateDirectory "${DATA_DIR}"
+        nsExec::ExecToLog '"$SYSDIR\icacls.exe" "${DATA_DIR}" /grant ${USERS_SID}:(OI)(CI)M'
+        Pop $R1
+        ${If} $R1 != 0
+            DetailPrint "icacls 실패 ($R1): ${DATA_DIR}"
+        ${EndIf}
+    ${Else}
+        DetailPrint "링크라서 권한을 주지 않음: ${DATA_DIR}"
+    ${EndIf}
 SectionEnd
 
 Section "로그인할 때 시작" SecAutostart
@@ -201,8 +254,9 @@ Section "-Restart" SecRestart
 SectionEnd
 
 ; Only what the installer put there is removed; a folder the operator added files to stays, and
-; so do the operator's log and crash dumps.
-Section "Uninstall"
+; so do the operator's log and crash dumps. Hidden ("-"), so that the components page offers
+; only the choice below.
+Section "-un.Program"
     SetShellVarContext all
     Call un.StopRunningCopies
     DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
@@ -222,6 +276,31 @@ Section "Uninstall"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd
+
+; After the program has stopped, so that no console writes the list again. Unticked: the list of
+; approved terminals is the store's work and a reinstall should find it.
+Section /o "un.설정과 승인된 장치 목록도 삭제" SecRemoveSettings
+    SetShellVarContext all
+    Call un.DataDirHasNoLink
+    Pop $R0
+    ${If} $R0 = 1
+        RMDir /r "${DATA_DIR}"
+        RMDir "${DATA_PARENT}"
+    ${Else}
+        DetailPrint "링크라서 지우지 않음: ${DATA_DIR}"
+    ${EndIf}
+SectionEnd
+
+; After the uninstaller's sections: it selects them by their numbers.
+Function un.onInit
+    SetRegView 64
+    ${GetParameters} $R0
+    ClearErrors
+    ${GetOptions} $R0 "/REMOVESETTINGS" $R1
+    ${IfNot} ${Errors}
+        SectionSetFlags ${SecRemoveSettings} ${SF_SELECTED}
+    ${EndIf}
+FunctionEnd
 
 ; After the sections: it selects them by their numbers.
 Function .onInit

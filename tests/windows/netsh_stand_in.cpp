@@ -1,6 +1,6 @@
-// Stands in for the system's netsh.exe in the installer test's Wine prefix, where Wine's own
-// netsh accepts every "advfirewall" command without doing anything. Appends its command line,
-// as UTF-8, to the file named by ORVO_NETSH_RECORD and succeeds.
+// Stands in for the system's netsh.exe and icacls.exe in the installer test's Wine prefix, where
+// Wine's own netsh accepts every "advfirewall" command without doing anything and its icacls is a
+// dummy. Appends its command line, as UTF-8, to the file named by ORVO_NETSH_RECORD and succeeds.
 #include <windows.h>
 
 int main() {

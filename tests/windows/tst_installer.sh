@@ -4,10 +4,13 @@
 # installed console started with nothing but Wine's own settings, upgrades over a running
 # console and a running headless relay (each ends, its files are replaced, it starts again),
 # the optional simulator, and an uninstall while both run that leaves nothing but the
-# operator's settings, log and crash dumps.
+# operator's settings, log and crash dumps, and the installation's folder in ProgramData with the
+# list of approved terminals, which only an uninstall with /REMOVESETTINGS removes.
 # Runs in a Wine prefix of its own, made anew. Wine's netsh accepts the firewall commands and
-# does nothing (every "advfirewall" command, and even "netsh bogus", exits 0 without output):
-# a stand-in that records its command line replaces it in this prefix.
+# does nothing (every "advfirewall" command, and even "netsh bogus", exits 0 without output);
+# Wine's icacls is a dummy too (WINEDEBUG=fixme+all shows "This is dummy icacls, not performing
+# ACL manipulations") and exits 0. A stand-in that records its command line replaces both in
+# this prefix, into one record (each line starts with the program's own path).
 # Usage: tst_installer.sh PACKAGE_DIR NSIS_SCRIPT SIGN_SCRIPT NETSH_STAND_IN FILE_HOLDER VERSION
 set -uo pipefail
 package=$1 nsis_script=$2 sign_script=$3 netsh_stand_in=$4 file_holder=$5 version=$6
@@ -23,7 +26,7 @@ check() {
 }
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d;netsh.exe=n"
+export WINEDLLOVERRIDES="winemenubuilder.exe,mscoree,mshtml=d;netsh.exe,icacls.exe=n"
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM QT_ASSUME_STDERR_HAS_CONSOLE
 cleanup() {
     wineserver -k 2>/dev/null
@@ -35,7 +38,7 @@ trap cleanup EXIT
 clean_wine() {
     env -i HOME="$HOME" USER="${USER:-root}" LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" \
         XAUTHORITY="${XAUTHORITY:-}" WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all \
-        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" ORVO_NETSH_RECORD="$netsh_record" wine "$@"
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES" ORVO_NETSH_RECORD="$stand_in_record" wine "$@"
 }
 is_signed() { osslsigncode verify -CAfile "$work/cert.pem" "$1" >/dev/null 2>&1; }
 running_programs() { clean_wine winedbg --command "info proc" 2>/dev/null | grep -c "'orvo-server.exe'"; }
@@ -67,13 +70,14 @@ check "the installer is signed" 'is_signed "$installer"'
 check "the signing log holds no password" '! grep -rq "test password" "$work/makensis.log"'
 
 echo "== Wine prefix"
-netsh_calls=$work/netsh.txt
-netsh_record="Z:${netsh_calls//\//\\}"
+stand_in_calls=$work/stand-in-calls.txt
+stand_in_record="Z:${stand_in_calls//\//\\}"
 wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 wineserver -w
 drive_c=$WINEPREFIX/drive_c
 cp "$netsh_stand_in" "$drive_c/windows/system32/netsh.exe"
+cp "$netsh_stand_in" "$drive_c/windows/system32/icacls.exe"
 # One server for the whole test: a new one would run the start-at-sign-in value by itself.
 wineserver -p
 install_dir="$drive_c/Program Files/Orvo Server"
@@ -85,6 +89,11 @@ settings_key='HKCU\Software\orvo\orvo-server'
 log_file=$(echo "$drive_c"/users/*/AppData/Local)/orvo/orvo-server/logs/orvo-server.log
 console_starts() { grep -c "콘솔 시작" "$log_file" 2>/dev/null || true; }
 reg_has() { clean_wine reg query "$1" /v "$2" 2>/dev/null | grep -q "$3"; }
+data_dir=$drive_c/ProgramData/orvo/orvo-server
+list=$data_dir/known_devices.txt
+printf '# 매장 단말\nmain_pos\tPOS-1\t2026-12-01 09:00:00\t카운터\norder_tab TAB-1\n' >"$work/known_devices.txt"
+same_list() { cmp -s "$work/known_devices.txt" "$list"; }
+grants() { grep -cF 'icacls.exe" "C:\ProgramData\orvo\orvo-server" /grant *S-1-5-32-545:(OI)(CI)M' "$stand_in_calls"; }
 
 clean_wine reg add "$settings_key" /v device_id /d W0000installertest000 /f >/dev/null 2>&1
 
@@ -98,11 +107,19 @@ check "listed in Apps & features" 'reg_has "$uninstall_key" DisplayVersion "[0-9
 check "starts at sign-in for every user" 'reg_has "$run_key" orvo-server "Orvo Server.orvo-server.exe"'
 check "crash dumps kept in local app data" 'reg_has "$dumps_key" DumpFolder "%LOCALAPPDATA%.orvo.orvo-server.crashdumps" && reg_has "$dumps_key" DumpCount 0xa && reg_has "$dumps_key" DumpType 0x1'
 check "firewall: inbound TCP 62345 for the program from the local subnet" \
-    'grep "add rule" "$netsh_calls" | grep "dir=in action=allow" | grep "Orvo Server.orvo-server.exe" | grep "protocol=TCP localport=62345 remoteip=localsubnet" | grep -q "profile=any"'
+    'grep "add rule" "$stand_in_calls" | grep "dir=in action=allow" | grep "Orvo Server.orvo-server.exe" | grep "protocol=TCP localport=62345 remoteip=localsubnet" | grep -q "profile=any"'
 check "the simulator is not installed by default" '[[ ! -e "$install_dir/orvo-terminal.exe" ]]'
 check "the installed program and uninstaller are signed" 'is_signed "$install_dir/orvo-server.exe" && is_signed "$install_dir/uninstall.exe"'
 check "the installed program is stripped, its symbols are not shipped" \
     '! x86_64-w64-mingw32-objdump -h "$install_dir/orvo-server.exe" | grep -q debug_info && [[ -z $(find "$install_dir" -name "*.debug") ]]'
+# Wine keeps no ACLs on files (a program in the prefix has the Unix user's rights everywhere):
+# the grant is shown by the command the installer ran, "writable" only by a program of the
+# prefix making and replacing a file there as the console does; the ACL itself needs a Windows.
+check "the installation's folder in ProgramData, modifiable by the local Users and what they make in it" \
+    '[[ -d $data_dir && $(grants) -eq 1 ]]'
+check "a program of the signed-in user writes and replaces a file there" \
+    'clean_wine cmd /c "echo x> C:\\ProgramData\\orvo\\orvo-server\\probe.new && move /y C:\\ProgramData\\orvo\\orvo-server\\probe.new C:\\ProgramData\\orvo\\orvo-server\\probe.txt && del C:\\ProgramData\\orvo\\orvo-server\\probe.txt" >/dev/null 2>&1 && [[ -z $(ls -A "$data_dir") ]]'
+cp "$work/known_devices.txt" "$list"
 
 echo "== a copy that does not end: the silent upgrade gives up and replaces nothing"
 touch -d 2001-01-01 "$install_dir/orvo-server.exe"
@@ -145,6 +162,7 @@ check "its program file was replaced" '[[ $(stat -c %Y "$install_dir/orvo-server
 check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $starts ]]" && [[ $(running_programs) -eq 1 ]]'
 check "no start at sign-in with /NOAUTOSTART" '! reg_has "$run_key" orvo-server orvo'
 check "the simulator with /SIMULATOR, signed" 'is_signed "$install_dir/orvo-terminal.exe"'
+check "the list of approved terminals is kept as it was, the folder granted again" 'same_list && [[ $(grants) -eq 2 ]]'
 
 echo "== upgrade over a running headless relay (and the console)"
 port=$((20000 + RANDOM % 20000))
@@ -178,9 +196,34 @@ check "uninstalled: no longer listed" '! clean_wine reg query "$uninstall_key" >
 check "uninstalled: no start at sign-in, no crash-dump settings" \
     '! reg_has "$run_key" orvo-server orvo && ! clean_wine reg query "$dumps_key" >/dev/null 2>&1'
 check "uninstalled: firewall rule removed" \
-    '[[ $(tail -n 1 "$netsh_calls") == *"advfirewall firewall delete rule name=\"orvo-server relay (TCP 62345)\""* ]]'
+    '[[ $(tail -n 1 "$stand_in_calls") == *"advfirewall firewall delete rule name=\"orvo-server relay (TCP 62345)\""* ]]'
 check "the operator's settings and log stay" \
     'reg_has "$settings_key" device_id W0000installertest000 && [[ -f "$log_file" ]]'
+check "the list of approved terminals stays" 'same_list'
+
+echo "== reinstall, then uninstall with /REMOVESETTINGS"
+clean_wine "$installer" /S >/dev/null 2>&1
+status=$?
+check "the reinstall ends with exit code 0 and finds the list as it was" '[[ $status -eq 0 ]] && same_list'
+clean_wine "$install_dir/uninstall.exe" /S /REMOVESETTINGS
+wait_until 600 '[[ ! -e "$install_dir" ]]'
+check "uninstalled with /REMOVESETTINGS: the installation's folder and its list removed" \
+    '[[ ! -e "$install_dir" && ! -e "$drive_c/ProgramData/orvo" ]]'
+
+# Every user may make folders in ProgramData. Wine shows a symbolic link of the Unix file system
+# as a reparse point (attributes 0x410), as Windows shows a junction.
+echo "== a link planted at ProgramData\\orvo"
+mkdir -p "$drive_c/planted/orvo-server"
+touch "$drive_c/planted/orvo-server/kept"
+ln -s ../planted "$drive_c/ProgramData/orvo"
+granted=$(grants)
+clean_wine "$installer" /S >/dev/null 2>&1
+status=$?
+check "the install ends with exit code 0 and grants nothing through the link" '[[ $status -eq 0 && $(grants) -eq $granted ]]'
+clean_wine "$install_dir/uninstall.exe" /S /REMOVESETTINGS
+wait_until 600 '[[ ! -e "$install_dir" ]]'
+check "the uninstall with /REMOVESETTINGS removes nothing through the link" \
+    '[[ ! -e "$install_dir" && -e "$drive_c/planted/orvo-server/kept" ]]'
 
 echo "$passes passed, $failures failed"
 exit $((failures > 0))
