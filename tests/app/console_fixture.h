@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <memory>
@@ -12,14 +13,27 @@
 
 namespace orvo::test {
 
+// A console's options on an ephemeral port with its preferences and its list of approved
+// terminals in `dir`, never the user's own or the installation's.
+inline MyAppOptions isolatedOptions(const QTemporaryDir& dir, std::FILE* diagnosticSink,
+                                    bool useTray) {
+    MyAppOptions options;
+    options.port = 0;
+    options.diagnosticSink = diagnosticSink;
+    options.preferencesFile = dir.filePath(QStringLiteral("preferences.ini"));
+    options.systemTray = useTray;
+    options.knownDevicesFile = dir.filePath(QStringLiteral("known_devices.txt"));
+    return options;
+}
+
 // The whole console on an ephemeral loopback port, opened on the home screen in a 1280 x 800
-// window, with its diagnostic lines captured.
+// window, with its diagnostic lines captured and files of its own.
 class ConsoleFixture {
   public:
     explicit ConsoleFixture(bool useTray = false) {
         applyTheme(*qApp, false);
         logFile_ = std::tmpfile();
-        app_ = std::make_unique<MyApp>(MyAppOptions{0, QString(), logFile_, QString(), useTray});
+        app_ = std::make_unique<MyApp>(isolatedOptions(files_, logFile_, useTray));
         app_->resize(1280, 800);
         app_->show();
         app_->navigator().replaceAllNamed(QStringLiteral("/home"));
@@ -32,6 +46,9 @@ class ConsoleFixture {
     MyApp& app() { return *app_; }
     ScreenStack& navigator() { return app_->navigator(); }
     quint16 port() { return app_->server().serverPort(); }
+    QString knownDevicesPath() const {
+        return files_.filePath(QStringLiteral("known_devices.txt"));
+    }
 
     template <typename Screen>
     Screen* top() {
@@ -52,6 +69,7 @@ class ConsoleFixture {
     }
 
   private:
+    QTemporaryDir files_;
     std::FILE* logFile_;
     std::unique_ptr<MyApp> app_;
 };

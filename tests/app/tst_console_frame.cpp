@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -64,7 +65,8 @@ class TestConsoleFrame : public QObject {
 
   private slots:
     void opensOnTheSignInScreenWithNothingBelow() {
-        MyApp app(MyAppOptions{0, QString(), stderr, QString(), false});
+        QTemporaryDir files;
+        MyApp app(test::isolatedOptions(files, stderr, false));
         app.open();
         QCOMPARE(app.windowTitle(), QStringLiteral("오르보"));
         QCOMPARE(app.navigator().depth(), 1);
@@ -310,7 +312,8 @@ class TestConsoleFrame : public QObject {
 
     void theSignInScreenOverAStoppedRelayEndsWithoutAQuestion() {
         QFETCH(WayOut, way);
-        MyApp app(MyAppOptions{0, QString(), stderr, QString(), false});
+        QTemporaryDir files;
+        MyApp app(test::isolatedOptions(files, stderr, false));
         app.show();
         app.open();
         QVERIFY(!app.programExit().questionDue());
