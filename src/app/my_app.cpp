@@ -36,7 +36,11 @@ MyApp::MyApp(MyAppOptions options, QWidget* parent)
     tray_ = std::make_unique<SystemTray>(
         relay_, *window_, [this] { exit_->requestExit(); }, options.systemTray);
     services_.reset(new AppServices{log_, clients_, relay_, *navigator_, *preferences_,
-                                    options.accountUrl, [this] { exit_->requestExitLater(); }});
+                                    options.accountUrl, [this] { exit_->requestExitLater(); },
+                                    [](const QString& question) {
+                                        return askMessageBox(
+                                            question, QString::fromUtf8(ProgramExit::kCaption));
+                                    }});
     registerRoutes(*navigator_, *services_, *tray_);
 }
 

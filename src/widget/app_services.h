@@ -11,8 +11,8 @@ class Preferences;
 class RelayControl;
 class ScreenStack;
 
-// What the frame gives every screen: the one registry and relay of the program and the screen
-// stack with its named routes.
+// What the frame gives every screen: the one registry and relay of the program, the screen
+// stack with its named routes and the program's question.
 struct AppServices {
     DiagnosticLog& log;
     PClient& clients;
@@ -24,6 +24,9 @@ struct AppServices {
     // Ends the program: the exit question first while the relay serves or a signed-in screen
     // is shown.
     std::function<void()> requestExit;
+    // The program's Yes/No question under its caption; returns kAnswerYes for Yes. It runs an
+    // event loop of its own: a control asks it through askAfterPress.
+    std::function<int(const QString& question)> ask;
 };
 
 }  // namespace orvo

@@ -57,6 +57,10 @@ QDialog* showMessageBox(QWidget* context, const QString& title, const QString& c
     return alert;
 }
 
+void alertOnError(QWidget* context, const QString& title, const QString& error) {
+    if (!error.isEmpty()) showMessageBox(context, title, error);
+}
+
 QList<QPushButton*> getMessageBoxButtons(QDialog* alert) {
     return alert->findChildren<QPushButton*>();
 }

@@ -14,6 +14,10 @@ namespace orvo {
 // Returns at once; the dialog's finished() signal is the completion.
 QDialog* showMessageBox(QWidget* context, const QString& title, const QString& content);
 
+// The alert for an operator action that failed: `error` (why) under `title` (what failed);
+// nothing when `error` is empty.
+void alertOnError(QWidget* context, const QString& title, const QString& error);
+
 // The alert's action buttons: exactly one, "확인", filled in the theme's primary colour.
 QList<QPushButton*> getMessageBoxButtons(QDialog* alert);
 
