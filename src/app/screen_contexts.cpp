@@ -37,6 +37,9 @@ SettingContext settingContextFor(AppServices& services) {
     SettingContext context;
     context.preferences = &services.preferences;
     context.log = &services.log;
+    context.relay = &services.relay;
+    context.clients = &services.clients;
+    context.ask = services.ask;
     ScreenStack* navigator = &services.navigator;
     context.openLogin = [navigator] { navigator->replaceAllNamed(QStringLiteral("/login")); };
     context.back = [navigator] { navigator->pop(); };

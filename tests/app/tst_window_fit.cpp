@@ -178,6 +178,7 @@ class WindowFitTest : public QObject {
         verifyFrameFits(*app_);
         verifyReachable(settings, "back");
         verifyReachable(settings, "accountTile");
+        verifyReachable(settings, "knownDevicesOnlySwitch");
         verifyReachable(settings, "versionTile");
     }
 

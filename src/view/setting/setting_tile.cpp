@@ -32,6 +32,11 @@ void SettingTile::emphasiseValue() {
     value_->setFont(font);
 }
 
+void SettingTile::setControl(QWidget* control) {
+    value_->hide();
+    layout()->addWidget(control);
+}
+
 void SettingTile::drawIcon() {
     iconLabel_->setPixmap(
         tileIcon(icon_, palette().color(QPalette::WindowText), 24).pixmap(24, 24));

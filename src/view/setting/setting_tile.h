@@ -10,8 +10,8 @@ class QLabel;
 namespace orvo {
 
 // One row of the grouped settings list: an icon in the text colour (drawn again when the theme
-// changes), a title, and a value at the right end. Read aloud by its title; a row that is
-// pressed lies in a PressableCard.
+// changes), a title, and a value or a control at the right end. Read aloud by its title; a row
+// that is pressed lies in a PressableCard.
 class SettingTile : public QFrame {
     Q_OBJECT
 
@@ -22,6 +22,8 @@ class SettingTile : public QFrame {
     QLabel* value() const { return value_; }
     // Draws the value in the medium title style.
     void emphasiseValue();
+    // Puts a control (such as a switch) at the right end in place of the value.
+    void setControl(QWidget* control);
 
   protected:
     void changeEvent(QEvent* event) override;

@@ -8,9 +8,13 @@
 #include "platform/version_info.h"
 #include "view/setting/setting_tile.h"
 #include "view/setting/tile_icon.h"
+#include "widget/ask_after_press.h"
+#include "widget/message_alert.h"
 #include "widget/pressable_card.h"
+#include "widget/relay_control.h"
 #include "widget/theme.h"
 #include "widget/title_bar.h"
+#include "widget/toggle_switch.h"
 
 namespace orvo {
 namespace {
@@ -79,6 +83,18 @@ QWidget* SettingView::buildList() {
     heartbeat->value()->setText(QStringLiteral("On"));
     layout->addWidget(heartbeat);
 
+    const QString knownDevicesOnly = QStringLiteral("등록된 장치만 허용");
+    auto* knownDevices = new SettingTile(TileIcon::shieldCheck, knownDevicesOnly, list);
+    knownDevices->setObjectName(QStringLiteral("knownDevicesOnlyTile"));
+    knownDevicesOnlySwitch_ = new ToggleSwitch;
+    knownDevicesOnlySwitch_->setObjectName(QStringLiteral("knownDevicesOnlySwitch"));
+    knownDevicesOnlySwitch_->setAccessibleName(knownDevicesOnly);
+    knownDevices->setControl(knownDevicesOnlySwitch_);
+    connect(knownDevicesOnlySwitch_, &ToggleSwitch::clicked, this,
+            &SettingView::knownDevicesOnlyPressed);
+    connect(context_.relay, &RelayControl::changed, this, &SettingView::redraw);
+    layout->addWidget(knownDevices);
+
     layout->addWidget(sectionTitle(QStringLiteral("정보"), list));
     auto* version = new SettingTile(TileIcon::info, QStringLiteral("버전"), list);
     version->setObjectName(QStringLiteral("versionTile"));
@@ -114,7 +130,27 @@ void SettingView::redraw() {
     accountValue_->setText(accountName_ + QStringLiteral(" 로그아웃"));
     accountCard_->setAccessibleDescription(accountValue_->text());
     addressValue_->setText(ipAddress_);
+    knownDevicesOnlySwitch_->setChecked(context_.relay->knownDevicesOnly());
     versionValue_->setText(version_ + QLatin1Char('.') + buildNumber_);
+}
+
+void SettingView::knownDevicesOnlyPressed(bool on) {
+    // Back to the relay's mode until the change has been made.
+    redraw();
+    if (!on) {
+        alertOnError(this, QStringLiteral("등록된 장치만 허용을 끄지 못했습니다"),
+                     context_.relay->setKnownDevicesOnly(false));
+        return;
+    }
+    // Turning it on approves the terminals registered now, so that the store keeps its own.
+    const QString question = QStringLiteral(
+                                 "지금 연결된 단말 %1대를 승인된 장치로 등록하고, 목록에 없는 "
+                                 "장치의 연결을 거부합니다. 켜시겠습니까?")
+                                 .arg(context_.clients->size());
+    askAfterPress(this, context_.ask, question, [this] {
+        alertOnError(this, QStringLiteral("등록된 장치만 허용을 켜지 못했습니다"),
+                     context_.relay->setKnownDevicesOnly(true));
+    });
 }
 
 void SettingView::signOut() {

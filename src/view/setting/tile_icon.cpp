@@ -48,6 +48,20 @@ void drawHeartMonitor(QPainter& painter, const QColor& colour, qreal s) {
     painter.drawPolyline(pulse, std::size(pulse));
 }
 
+void drawShieldCheck(QPainter& painter, const QColor& colour, qreal s) {
+    QPainterPath shield;
+    shield.moveTo(s * 0.5, s * 0.08);
+    shield.lineTo(s * 0.86, s * 0.22);
+    shield.cubicTo(s * 0.86, s * 0.56, s * 0.72, s * 0.78, s * 0.5, s * 0.92);
+    shield.cubicTo(s * 0.28, s * 0.78, s * 0.14, s * 0.56, s * 0.14, s * 0.22);
+    shield.closeSubpath();
+    painter.setPen(QPen(colour, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shield);
+    const QPointF check[] = {{s * 0.34, s * 0.5}, {s * 0.46, s * 0.62}, {s * 0.67, s * 0.38}};
+    painter.drawPolyline(check, std::size(check));
+}
+
 void drawInfo(QPainter& painter, const QColor& colour, qreal s) {
     painter.setPen(QPen(colour, s * 0.08));
     painter.setBrush(Qt::NoBrush);
@@ -76,6 +90,9 @@ QIcon tileIcon(TileIcon icon, const QColor& colour, int size) {
             break;
         case TileIcon::heartMonitor:
             drawHeartMonitor(painter, colour, s);
+            break;
+        case TileIcon::shieldCheck:
+            drawShieldCheck(painter, colour, s);
             break;
         case TileIcon::info:
             drawInfo(painter, colour, s);

@@ -1,13 +1,38 @@
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <memory>
 
+#include "app/console_fixture.h"
+#include "app/known_devices_file.h"
+#include "app/tcp_relay_control.h"
+#include "net/tcp_server.h"
+#include "platform/message_box.h"
+#include "support/loopback_terminal.h"
+#include "support/question_answerer.h"
+#include "view/home/my_home_page.h"
 #include "view/setting/setting_tile.h"
 #include "view/setting/setting_view.h"
+#include "widget/message_alert.h"
+#include "widget/toggle_switch.h"
+#include "widget/ui_driver.h"
 
 namespace {
 
+// Where the store's list is to be saved: a file that can be written, or a folder in its way.
+enum class ListFile { writable, blockedByAFolder };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(ListFile)
+
+namespace {
+
+namespace test = orvo::test;
 using orvo::InterfaceAddresses;
 
 QHostAddress address(const char* text) {
@@ -120,11 +145,121 @@ class SettingViewTest : public QObject {
         QCOMPARE(screen.loginOpened, 0);
     }
 
+    void turningTheStoreListOnAsksFirst_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<ListFile>("listFile");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("no keeps it off") << orvo::kAnswerNo << ListFile::writable << false << "";
+        QTest::newRow("a failed box keeps it off")
+            << orvo::kAnswerFailed << ListFile::writable << false << "";
+        QTest::newRow("yes turns it on") << orvo::kAnswerYes << ListFile::writable << true << "";
+        QTest::newRow("yes with a list that cannot be saved")
+            << orvo::kAnswerYes << ListFile::blockedByAFolder << false
+            << "등록된 장치만 허용을 켜지 못했습니다";
+    }
+
+    void turningTheStoreListOnAsksFirst() {
+        QFETCH(int, answer);
+        QFETCH(ListFile, listFile);
+        Screen screen({});
+        if (listFile == ListFile::blockedByAFolder) QVERIFY(QDir().mkpath(screen.knownDevicesPath));
+        screen.answer = answer;
+        screen.show();
+        test::click(screen.knownDevicesOnlySwitch());
+        // Asked once the press has returned, with the switch still showing the mode in force.
+        QVERIFY(screen.questions.isEmpty());
+        QVERIFY(!screen.knownDevicesOnlySwitch()->isChecked());
+        QTRY_COMPARE(screen.questions,
+                     QStringList{QStringLiteral(
+                         "지금 연결된 단말 0대를 승인된 장치로 등록하고, 목록에 없는 장치의 "
+                         "연결을 거부합니다. 켜시겠습니까?")});
+
+        QFETCH(bool, on);
+        QCOMPARE(screen.relay.knownDevicesOnly(), on);
+        QCOMPARE(screen.preferences.knownDevicesOnly(), on);
+        QCOMPARE(screen.knownDevicesOnlySwitch()->isChecked(), on);
+        QFETCH(QString, alert);
+        auto* shown = screen.view.findChild<QDialog*>();
+        QCOMPARE(shown ? shown->windowTitle() : QString(), alert);
+        // Why: the alert names the list that could not be read or written.
+        if (shown != nullptr) QVERIFY(alertText(*shown).contains(screen.knownDevicesPath));
+    }
+
+    void turningItOffAsksNothingAndTheSwitchFollowsTheRelay() {
+        Screen screen({});
+        screen.show();
+        QCOMPARE(screen.relay.setKnownDevicesOnly(true), QString());
+        QTRY_VERIFY(screen.knownDevicesOnlySwitch()->isChecked());
+
+        test::click(screen.knownDevicesOnlySwitch());
+        QVERIFY(!screen.relay.knownDevicesOnly());
+        QVERIFY(!screen.preferences.knownDevicesOnly());
+        QVERIFY(!screen.knownDevicesOnlySwitch()->isChecked());
+        QTest::qWait(20);
+        QVERIFY(screen.questions.isEmpty());
+    }
+
+    // The whole console: the terminals registered at that moment become the store's list and
+    // go on relaying; a stranger is refused from then on.
+    void turningItOnApprovesTheRegisteredTerminals() {
+        test::ConsoleFixture console;
+        auto pos = registered(console, QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+        auto tab = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-1"));
+        test::click(
+            console.top<orvo::MyHomePage>()->findChild<QWidget*>(QStringLiteral("settings")));
+        auto* settings = console.top<orvo::SettingView>();
+        QVERIFY(settings != nullptr);
+
+        test::ShownQuestion shown;
+        test::answerNextQuestion(QMessageBox::Yes, {}, &shown);
+        test::click(
+            settings->findChild<orvo::ToggleSwitch*>(QStringLiteral("knownDevicesOnlySwitch")));
+        QTRY_VERIFY(console.app().services().relay.knownDevicesOnly());
+        QVERIFY(shown.text.startsWith(QStringLiteral("지금 연결된 단말 2대를")));
+        QCOMPARE(shown.title, QStringLiteral("오르보 로컬 주문 서버"));
+        QVERIFY(settings->findChild<orvo::ToggleSwitch*>(QStringLiteral("knownDevicesOnlySwitch"))
+                    ->isChecked());
+
+        const orvo::KnownDevicesLoad list =
+            orvo::loadKnownDevicesFile(console.knownDevicesPath(), orvo::MissingList::isError);
+        QVERIFY2(list.ok(), qPrintable(list.error));
+        QCOMPARE(list.devices.size(), std::size_t{2});
+        QVERIFY(list.devices.contains("order_pos", "POS-1"));
+        QVERIFY(list.devices.contains("order_tab", "TAB-1"));
+        QCOMPARE(console.app().clients().size(), std::size_t{2});
+        tab->send(R"({"cmd":"get_business_status","from_product_code":"order_tab",)"
+                  R"("from_device_id":"TAB-1"})");
+        QTRY_COMPARE(tab->framesWithCmd(QStringLiteral("ack_get_business_status")).size(), 1);
+
+        test::LoopbackTerminal stranger(console.port());
+        stranger.registerAs(QStringLiteral("order_tab"), QStringLiteral("TAB-9"));
+        QVERIFY(stranger.waitForDisconnect());
+        QVERIFY(stranger.rawFrames().isEmpty());
+    }
+
   private:
+    static QString alertText(QDialog& alert) {
+        QStringList texts;
+        for (const QLabel* label : alert.findChildren<QLabel*>()) texts << label->text();
+        return texts.join(QLatin1Char('\n'));
+    }
+
+    static std::unique_ptr<test::LoopbackTerminal> registered(test::ConsoleFixture& console,
+                                                              const QString& code,
+                                                              const QString& deviceId) {
+        auto terminal = std::make_unique<test::LoopbackTerminal>(console.port());
+        terminal->registerAs(code, deviceId);
+        terminal->waitForFrames(1);
+        return terminal;
+    }
+
     struct Screen {
         explicit Screen(InterfaceAddresses interfaces)
             : preferences(dir.filePath(QStringLiteral("preferences.ini"))),
               log(logFile),
+              knownDevicesPath(dir.filePath(QStringLiteral("known_devices.txt"))),
+              relay(server, preferences, log, knownDevicesPath),
               view(context(std::move(interfaces))) {
             view.resize(1280, 800);
         }
@@ -137,6 +272,12 @@ class SettingViewTest : public QObject {
             settingContext.openLogin = [this] { ++loginOpened; };
             settingContext.back = [this] { ++backPressed; };
             settingContext.interfaceAddresses = [interfaces] { return interfaces; };
+            settingContext.relay = &relay;
+            settingContext.clients = &clients;
+            settingContext.ask = [this](const QString& question) {
+                questions << question;
+                return answer;
+            };
             return settingContext;
         }
 
@@ -145,6 +286,9 @@ class SettingViewTest : public QObject {
             return view.findChild<orvo::SettingTile*>(QString::fromLatin1(name));
         }
         QString value(const char* name) { return tile(name)->value()->text(); }
+        orvo::ToggleSwitch* knownDevicesOnlySwitch() {
+            return view.findChild<orvo::ToggleSwitch*>(QStringLiteral("knownDevicesOnlySwitch"));
+        }
         QString logText() {
             log.flush();
             std::rewind(logFile);
@@ -157,6 +301,13 @@ class SettingViewTest : public QObject {
         orvo::Preferences preferences;
         std::FILE* logFile = std::tmpfile();
         orvo::DiagnosticLog log;
+        // The relay itself, never started: no terminal registers.
+        orvo::PClient clients;
+        orvo::TcpServer server{log, clients, 0};
+        QString knownDevicesPath;
+        orvo::TcpRelayControl relay;
+        QStringList questions;
+        int answer = orvo::kAnswerNo;
         int loginOpened = 0;
         int backPressed = 0;
         orvo::SettingView view;
