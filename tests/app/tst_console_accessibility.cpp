@@ -135,7 +135,14 @@ QString productName(std::string_view code) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-enum class Screen { signIn, home, deviceListWithPanel, settings, messageDetail };
+enum class Screen {
+    signIn,
+    home,
+    deviceListWithPanel,
+    deviceListWaitingWithListedPanel,
+    settings,
+    messageDetail
+};
 
 }  // namespace
 
@@ -152,6 +159,8 @@ class TestConsoleAccessibility : public QObject {
         QTest::newRow("sign-in") << Screen::signIn;
         QTest::newRow("home with an empty traffic log") << Screen::home;
         QTest::newRow("device list with a terminal's panel") << Screen::deviceListWithPanel;
+        QTest::newRow("store's list on: a waiting device and a listed terminal's panel")
+            << Screen::deviceListWaitingWithListedPanel;
         QTest::newRow("settings") << Screen::settings;
         QTest::newRow("message detail") << Screen::messageDetail;
     }
@@ -177,6 +186,21 @@ class TestConsoleAccessibility : public QObject {
                     console.app().clients().getClientMap("order_pos").begin()->first,
                     console.app().clients().getClientMap("order_pos").begin()->second);
                 break;
+            case Screen::deviceListWaitingWithListedPanel: {
+                terminal.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-1"));
+                QVERIFY(terminal.waitForFrames(1));
+                QCOMPARE(console.app().services().relay.setKnownDevicesOnly(true), QString());
+                LoopbackTerminal stranger(console.port());
+                stranger.registerAs(QStringLiteral("order_pos"), QStringLiteral("POS-9"));
+                QVERIFY(stranger.waitForDisconnect());
+                navigator.pushNamed(QStringLiteral("/device"), {{QStringLiteral("product_code"),
+                                                                 QStringLiteral("order_pos")}});
+                QTRY_COMPARE(console.top<DeviceView>()->waitingEntries().size(), 1);
+                console.top<DeviceView>()->openPanel(
+                    console.app().clients().getClientMap("order_pos").begin()->first,
+                    console.app().clients().getClientMap("order_pos").begin()->second);
+                break;
+            }
             case Screen::settings:
                 navigator.pushNamed(QStringLiteral("/setting"));
                 break;

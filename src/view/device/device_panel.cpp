@@ -5,9 +5,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "server/product_codes.h"
 #include "view/device/device_tile.h"
 #include "widget/pressable_card.h"
+#include "widget/product_name.h"
 #include "widget/symbol_icon.h"
 #include "widget/theme.h"
 
@@ -18,7 +18,8 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
       connection_(connection),
       client_(client),
       restartCard_(new PressableCard(this)),
-      restartSymbol_(new QToolButton(restartCard_)) {
+      restartSymbol_(new QToolButton(restartCard_)),
+      removeCard_(new PressableCard(this)) {
     setAutoFillBackground(true);
     const ColorScheme& scheme = colorScheme();
     auto* layout = new QVBoxLayout(this);
@@ -39,9 +40,7 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     unknown->setFont(themeFont(16, QFont::Bold));
     top->addWidget(unknown);
     top->addStretch(1);
-    const std::string_view name = getProductName(client_.productCode);
-    top->addWidget(
-        new QLabel(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), this));
+    top->addWidget(new QLabel(productDisplayName(client_.productCode), this));
     layout->addLayout(top);
 
     styleWhiteCard(*restartCard_);
@@ -64,7 +63,28 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     restartSymbol_->setIconSize(QSize(24, 24));
     card->addWidget(restartSymbol_);
     layout->addWidget(restartCard_);
+
+    styleWhiteCard(*removeCard_);
+    const QString remove = QStringLiteral("목록에서 삭제");
+    removeCard_->setAccessibleName(remove);
+    connect(removeCard_, &PressableCard::clicked, this, [this] { emit removePressed(client_); });
+    auto* removeRow = new QHBoxLayout(removeCard_);
+    removeRow->setContentsMargins(10, 10, 10, 10);
+    removeRow->addWidget(makeTileLabel(remove, label->font(), removeCard_));
+    removeRow->addStretch(1);
+    // A picture only, in the room of the restart button, so that both cards are alike.
+    auto* removeSymbol = new QLabel(removeCard_);
+    removeSymbol->setPixmap(symbolIcon(Symbol::close, QColor(0x09, 0x09, 0x09), 24).pixmap(24, 24));
+    removeSymbol->setAlignment(Qt::AlignCenter);
+    removeSymbol->setFixedSize(restartSymbol_->sizeHint());
+    removeRow->addWidget(removeSymbol);
+    removeCard_->hide();
+    layout->addWidget(removeCard_);
     layout->addStretch(1);
+}
+
+void DevicePanel::setRemovable(bool removable) {
+    removeCard_->setVisible(removable);
 }
 
 DevicePanel* widgetDevice(ConnectionId connection, const Client& client) {

@@ -7,9 +7,8 @@
 #include "widget/theme.h"
 
 namespace orvo {
-namespace {
 
-QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent) {
+QLabel* makeTileLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
@@ -20,8 +19,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, QWidget* parent) {
     label->setPalette(palette);
     return label;
 }
-
-}  // namespace
 
 void styleWhiteCard(QWidget& card) {
     card.setObjectName(QStringLiteral("whiteCard"));
@@ -44,15 +41,16 @@ DeviceTile::DeviceTile(ConnectionId connection, const Client& client, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(4);
-    layout->addWidget(makeLabel(QStringLiteral("unknown"), themeFont(16, QFont::Bold), this));
+    layout->addWidget(makeTileLabel(QStringLiteral("unknown"), themeFont(16, QFont::Bold), this));
     layout->addWidget(
-        makeLabel(QString::fromStdString(client.productName), themeFont(kBodyText), this));
+        makeTileLabel(QString::fromStdString(client.productName), themeFont(kBodyText), this));
     layout->addWidget(
-        makeLabel(QString::fromStdString(client.deviceId), themeFont(kBodyText), this));
+        makeTileLabel(QString::fromStdString(client.deviceId), themeFont(kBodyText), this));
     layout->addStretch(1);
-    layout->addWidget(makeLabel(QStringLiteral("최근업데이트:"), themeFont(14, QFont::Bold), this));
     layout->addWidget(
-        makeLabel(QString::fromStdString(client.registeredAt), themeFont(kBodyText), this));
+        makeTileLabel(QStringLiteral("최근업데이트:"), themeFont(14, QFont::Bold), this));
+    layout->addWidget(
+        makeTileLabel(QString::fromStdString(client.registeredAt), themeFont(kBodyText), this));
 }
 
 }  // namespace orvo

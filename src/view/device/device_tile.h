@@ -3,6 +3,8 @@
 #include "server/client_registry.h"
 #include "widget/pressable_card.h"
 
+class QLabel;
+
 namespace orvo {
 
 // A white card of one registered terminal: "unknown", its display name and device id, and at
@@ -27,5 +29,7 @@ class DeviceTile : public PressableCard {
 
 // White, corners of radius 8, a slight shadow, 10 units of inner space.
 void styleWhiteCard(QWidget& card);
+// A text of a white card: dark in either theme, shown as written, wrapped.
+QLabel* makeTileLabel(const QString& text, const QFont& font, QWidget* parent);
 
 }  // namespace orvo

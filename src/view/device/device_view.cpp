@@ -6,13 +6,18 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "log/diagnostic_log.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_panel.h"
 #include "view/device/device_tile.h"
+#include "view/device/waiting_entry.h"
 #include "widget/app_services.h"
+#include "widget/ask_after_press.h"
+#include "widget/message_alert.h"
 #include "widget/popup.h"
+#include "widget/product_name.h"
 #include "widget/relay_control.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
@@ -43,6 +48,15 @@ QWidget* makeRestartAllControl(TitleBar& bar) {
     return control;
 }
 
+// What an entry shows; the same device tried again is a change.
+bool sameEntries(const std::vector<WaitingDevice>& a, const std::vector<WaitingDevice>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const WaitingDevice& x, const WaitingDevice& y) {
+                          return x.sequence == y.sequence && x.peer == y.peer &&
+                                 x.lastRefusedAt == y.lastRefusedAt;
+                      });
+}
+
 }  // namespace
 
 DeviceView::DeviceView(AppServices& services, const QString& productCode, QWidget* parent)
@@ -51,7 +65,8 @@ DeviceView::DeviceView(AppServices& services, const QString& productCode, QWidge
       productCode_(productCode),
       screenTag_(makeScreenTag()),
       darkTheme_(colorScheme().dark),
-      grid_(new DeviceGrid) {
+      grid_(new DeviceGrid),
+      waitingList_(new QWidget) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colorScheme().background);
@@ -74,7 +89,13 @@ DeviceView::DeviceView(AppServices& services, const QString& productCode, QWidge
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(DeviceGrid::kSpacing);
     pageLayout->addWidget(grid_);
+    auto* waitingLayout = new QVBoxLayout(waitingList_);
+    waitingLayout->setContentsMargins(0, 0, 0, 0);
+    waitingLayout->setSpacing(DeviceGrid::kSpacing);
+    waitingList_->hide();
+    pageLayout->addWidget(waitingList_);
     pageLayout->addStretch(1);
     scroll->setWidget(page);
     scroll->viewport()->setAutoFillBackground(false);
@@ -82,7 +103,9 @@ DeviceView::DeviceView(AppServices& services, const QString& productCode, QWidge
     layout->addWidget(scroll, 1);
 
     registryListener_ = services_.clients.addListener([this] { scheduleDependenciesChanged(); });
+    connect(&services_.relay, &RelayControl::changed, this, &DeviceView::scheduleFollowRelay);
     redrawGrid();
+    redrawWaiting(waitingOfThisType());
 }
 
 DeviceView::~DeviceView() {
@@ -91,6 +114,10 @@ DeviceView::~DeviceView() {
 
 DevicePanel* DeviceView::panel() const {
     return popup_ ? qobject_cast<DevicePanel*>(popup_->content()) : nullptr;
+}
+
+QList<WaitingEntry*> DeviceView::waitingEntries() const {
+    return waitingList_->findChildren<WaitingEntry*>(Qt::FindDirectChildrenOnly);
 }
 
 void DeviceView::openPanel(ConnectionId connection, const Client& client) {
@@ -104,6 +131,8 @@ void DeviceView::openPanel(ConnectionId connection, const Client& client) {
             [this](ConnectionId target, const Client& terminal) {
                 services_.relay.restartApp(target, terminal);
             });
+    panel->setRemovable(services_.relay.knownDevicesOnly());
+    connect(panel, &DevicePanel::removePressed, this, &DeviceView::confirmRemoval);
     connect(popup, &SlidePopup::closed, this, [this] { panelOpen_ = false; });
     services_.navigator.push(popup);
 }
@@ -128,6 +157,8 @@ void DeviceView::changeEvent(QEvent* event) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colorScheme().background);
     setPalette(palette);
+    // The entries' controls take the theme's colours.
+    redrawWaiting(waitingOfThisType());
     if (shown_) scheduleDependenciesChanged();
 }
 
@@ -159,6 +190,65 @@ void DeviceView::redrawGrid() {
         tiles.append(tile);
     }
     grid_->setTiles(tiles);
+}
+
+void DeviceView::scheduleFollowRelay() {
+    // Queued: an entry's own press changes the relay, and its entry must outlive the press.
+    if (std::exchange(relayChangePending_, true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            relayChangePending_ = false;
+            followRelay();
+        },
+        Qt::QueuedConnection);
+}
+
+void DeviceView::followRelay() {
+    if (DevicePanel* open = panel()) open->setRemovable(services_.relay.knownDevicesOnly());
+    std::vector<WaitingDevice> waiting = waitingOfThisType();
+    // The relay changes with every message it handles; the entries only with the waiting list.
+    if (!sameEntries(waiting, shownWaiting_)) redrawWaiting(std::move(waiting));
+}
+
+std::vector<WaitingDevice> DeviceView::waitingOfThisType() const {
+    std::vector<WaitingDevice> waiting;
+    if (!services_.relay.knownDevicesOnly()) return waiting;
+    const std::string productCode = productCode_.toStdString();
+    for (const WaitingDevice& device : services_.relay.waitingDevices()) {
+        if (device.productCode == productCode) waiting.push_back(device);
+    }
+    return waiting;
+}
+
+void DeviceView::redrawWaiting(std::vector<WaitingDevice> waiting) {
+    qDeleteAll(waitingEntries());
+    shownWaiting_ = std::move(waiting);
+    for (const WaitingDevice& device : shownWaiting_) {
+        auto* entry = new WaitingEntry(device, waitingList_);
+        connect(entry, &WaitingEntry::approvePressed, this, [this, entry] {
+            const WaitingDevice& approved = entry->device();
+            alertOnError(this, QStringLiteral("장치를 승인하지 못했습니다"),
+                         services_.relay.approveDevice(approved.productCode, approved.deviceId));
+        });
+        connect(entry, &WaitingEntry::rejectPressed, this, [this, entry] {
+            services_.relay.rejectDevice(entry->device().productCode, entry->device().deviceId);
+        });
+        waitingList_->layout()->addWidget(entry);
+    }
+    waitingList_->setVisible(!shownWaiting_.empty());
+}
+
+void DeviceView::confirmRemoval(const Client& client) {
+    const QString question = productDisplayName(client.productCode) + QLatin1Char(' ') +
+                             QString::fromStdString(client.deviceId) +
+                             QStringLiteral(
+                                 "\r\n이 장치를 승인된 장치 목록에서 삭제하고 연결을 끊습니다. "
+                                 "삭제하시겠습니까?");
+    askAfterPress(this, services_.ask, question, [this, client] {
+        alertOnError(this, QStringLiteral("장치를 목록에서 삭제하지 못했습니다"),
+                     services_.relay.removeKnownDevice(client.productCode, client.deviceId));
+    });
 }
 
 }  // namespace orvo

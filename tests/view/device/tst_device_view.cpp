@@ -1,22 +1,30 @@
 // The device screen with real terminals on a loopback port: tiles, the side panel and the
 // remote restart.
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "app/console_fixture.h"
+#include "app/known_devices_file.h"
 #include "support/loopback_terminal.h"
+#include "support/question_answerer.h"
 #include "view/device/device_grid.h"
 #include "view/device/device_panel.h"
 #include "view/device/device_tile.h"
 #include "view/device/device_view.h"
+#include "view/device/waiting_entry.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
 #include "widget/popup.h"
+#include "widget/relay_control.h"
 #include "widget/ui_driver.h"
 
 using namespace orvo;
@@ -53,6 +61,39 @@ DevicePanel* openPanel(test::ConsoleFixture& console, DeviceView& view, int inde
 
 int linesContaining(const QString& text, const QString& part) {
     return static_cast<int>(text.count(part));
+}
+
+// Turns "등록된 장치만 허용" on: the terminals registered now are the store's list.
+void admitOnlyTheStoresDevices(test::ConsoleFixture& console) {
+    QCOMPARE(console.app().services().relay.setKnownDevicesOnly(true), QString());
+}
+
+// A terminal not on the list tries to register: closed without a reply, it waits for approval.
+void refused(test::ConsoleFixture& console, const QString& code, const QString& deviceId) {
+    LoopbackTerminal stranger(console.port());
+    stranger.registerAs(code, deviceId);
+    QVERIFY(stranger.waitForDisconnect());
+    QVERIFY(stranger.rawFrames().isEmpty());
+}
+
+bool listed(test::ConsoleFixture& console, const char* code, const char* deviceId) {
+    return loadKnownDevicesFile(console.knownDevicesPath(), MissingList::isError)
+        .devices.contains(code, deviceId);
+}
+
+// Whether the screen shows `count` waiting entries, within a few seconds.
+bool showsWaiting(DeviceView& view, qsizetype count) {
+    return QTest::qWaitFor([&] {
+        const QList<WaitingEntry*> entries = view.waitingEntries();
+        return entries.size() == count &&
+               std::all_of(entries.begin(), entries.end(),
+                           [](const WaitingEntry* entry) { return entry->isVisible(); });
+    });
+}
+
+// The in-app alert open over the console, or nullptr.
+QDialog* openAlert(test::ConsoleFixture& console) {
+    return console.app().findChild<QDialog*>();
 }
 
 }  // namespace
@@ -201,6 +242,126 @@ class TestDeviceView : public QObject {
         QCOMPARE(view->grid().tiles().size(), 1);
         applyTheme(*qApp, false);
         QTRY_COMPARE(linesContaining(console.logText(), line), 3);
+    }
+
+    void aRefusedDeviceWaitsOnItsScreenAndRegistersOnceApproved() {
+        test::ConsoleFixture console;
+        auto tab = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-A"));
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{1});
+        admitOnlyTheStoresDevices(console);
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        const QRect tileBefore = tile(*view, 0)->geometry();
+
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+        // Another type's device waits on its own screen.
+        refused(console, QStringLiteral("order_kiosk"), QStringLiteral("K-9"));
+        QVERIFY(showsWaiting(*view, 1));
+        WaitingEntry* entry = view->waitingEntries().first();
+        QCOMPARE(QString::fromStdString(entry->device().deviceId), QStringLiteral("TAB-X"));
+        for (const QString& text :
+             {QStringLiteral("승인 대기"), QStringLiteral("오더탭"), QStringLiteral("TAB-X"),
+              QString::fromStdString(entry->device().lastRefusedAt),
+              QString::fromStdString(entry->device().peer)})
+            QVERIFY2(test::findByText(entry, text) != nullptr, qPrintable(text));
+        QVERIFY(entry->device().peer.starts_with("127.0.0.1:"));
+        // The registered terminal's tile stays where it was; the entry comes below the grid.
+        QCOMPARE(tile(*view, 0)->geometry(), tileBefore);
+        QVERIFY(entry->mapTo(view, QPoint()).y() >
+                tile(*view, 0)->mapTo(view, QPoint()).y() + tileBefore.height());
+
+        QVERIFY(test::clickText(entry, QStringLiteral("승인")));
+        QVERIFY(listed(console, "order_tab", "TAB-X"));
+        QVERIFY(showsWaiting(*view, 0));
+        QVERIFY(openAlert(console) == nullptr);
+        auto approved = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+        QCOMPARE(approved->framesWithCmd(QStringLiteral("ack_register_client")).size(), 1);
+        QTRY_COMPARE(view->grid().tiles().size(), 2);
+    }
+
+    void anApprovalThatCannotBeSavedIsShownAndTheDeviceKeepsWaiting() {
+        test::ConsoleFixture console;
+        admitOnlyTheStoresDevices(console);
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        QVERIFY(showsWaiting(*view, 1));
+        QVERIFY(QFile::remove(console.knownDevicesPath()));
+        QVERIFY(QDir().mkpath(console.knownDevicesPath()));
+
+        QVERIFY(test::clickText(view->waitingEntries().first(), QStringLiteral("승인")));
+        QDialog* alert = openAlert(console);
+        QVERIFY(alert != nullptr);
+        QCOMPARE(alert->windowTitle(), QStringLiteral("장치를 승인하지 못했습니다"));
+        QTest::qWait(50);
+        QCOMPARE(view->waitingEntries().size(), 1);
+    }
+
+    void aRejectedDeviceLeavesTheScreenAndIsNotOfferedAgain() {
+        test::ConsoleFixture console;
+        admitOnlyTheStoresDevices(console);
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-Y"));
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        QVERIFY(showsWaiting(*view, 2));
+
+        QVERIFY(test::clickText(view->waitingEntries().first(), QStringLiteral("거부")));
+        QVERIFY(showsWaiting(*view, 1));
+        QCOMPARE(QString::fromStdString(view->waitingEntries().first()->device().deviceId),
+                 QStringLiteral("TAB-Y"));
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+        QTest::qWait(50);
+        QCOMPARE(view->waitingEntries().size(), 1);
+        QVERIFY(!listed(console, "order_tab", "TAB-X"));
+    }
+
+    void turningTheListOffTakesTheEntriesAndTheRemovalAway() {
+        test::ConsoleFixture console;
+        auto tab = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-A"));
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{1});
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        DevicePanel* panel = openPanel(console, *view, 0);
+        QVERIFY(test::findByText(panel, QStringLiteral("목록에서 삭제")) == nullptr);
+
+        admitOnlyTheStoresDevices(console);
+        QTRY_VERIFY(test::findByText(panel, QStringLiteral("목록에서 삭제")) != nullptr);
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+        QVERIFY(showsWaiting(*view, 1));
+        QVERIFY(view->panelOpen());
+
+        QCOMPARE(console.app().services().relay.setKnownDevicesOnly(false), QString());
+        QVERIFY(showsWaiting(*view, 0));
+        QTRY_VERIFY(test::findByText(panel, QStringLiteral("목록에서 삭제")) == nullptr);
+    }
+
+    void removingAnApprovedDeviceAsksFirstThenClosesItsConnection() {
+        test::ConsoleFixture console;
+        auto tabA = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-A"));
+        auto tabB = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-B"));
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{2});
+        admitOnlyTheStoresDevices(console);
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        DevicePanel* panel = openPanel(console, *view, 0);
+        QVERIFY(panel != nullptr);
+
+        test::ShownQuestion shown;
+        test::answerNextQuestion(QMessageBox::No, {}, &shown);
+        QVERIFY(test::clickText(panel, QStringLiteral("목록에서 삭제")));
+        QTRY_VERIFY(!shown.text.isEmpty());
+        QCOMPARE(shown.text.split(QLatin1Char('\n')).first(), QStringLiteral("오더탭 TAB-A"));
+        QCOMPARE(shown.title, QStringLiteral("오르보 로컬 주문 서버"));
+        QTest::qWait(50);
+        QVERIFY(listed(console, "order_tab", "TAB-A"));
+        QVERIFY(view->panelOpen());
+
+        test::answerNextQuestion(QMessageBox::Yes, {});
+        QVERIFY(test::clickText(panel, QStringLiteral("목록에서 삭제")));
+        QVERIFY(tabA->waitForDisconnect());
+        QVERIFY(!listed(console, "order_tab", "TAB-A"));
+        QVERIFY(listed(console, "order_tab", "TAB-B"));
+        QTRY_VERIFY(!view->panelOpen());
+        QTRY_COMPARE(view->grid().tiles().size(), 1);
+        // Off the list, it is refused from now on and waits for approval again.
+        refused(console, QStringLiteral("order_tab"), QStringLiteral("TAB-A"));
+        QVERIFY(showsWaiting(*view, 1));
     }
 
     void closeButtonAndBarrierCloseThePanel() {
