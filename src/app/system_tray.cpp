@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/window_manager.h"
+#include "widget/product_name.h"
 #include "widget/relay_control.h"
 
 namespace orvo {
@@ -31,6 +32,7 @@ SystemTray::SystemTray(RelayControl& relay, WindowManager& window,
                 if (reason == QSystemTrayIcon::Trigger) showWindow();
             });
     connect(&relay_, &RelayControl::changed, this, &SystemTray::followRelay);
+    connect(&relay_, &RelayControl::deviceWaiting, this, &SystemTray::announceWaiting);
 }
 
 SystemTray::~SystemTray() = default;
@@ -54,10 +56,20 @@ void SystemTray::homeScreenOpened() {
     followRelay();
     window_.hideToTray();
     if (std::exchange(noticeShown_, true)) return;
-    const QString notice = QStringLiteral(
-        "오르보 서버는 알림 영역에서 계속 실행됩니다. 아이콘을 클릭하면 창이 다시 열립니다.");
-    shownMessages_ << notice;
-    icon_.showMessage(QStringLiteral("오르보"), notice, QSystemTrayIcon::Information);
+    notify(QStringLiteral(
+        "오르보 서버는 알림 영역에서 계속 실행됩니다. 아이콘을 클릭하면 창이 다시 열립니다."));
+}
+
+void SystemTray::notify(const QString& text) {
+    shownMessages_ << text;
+    icon_.showMessage(QStringLiteral("오르보"), text, QSystemTrayIcon::Information);
+}
+
+void SystemTray::announceWaiting(const WaitingDevice& device) {
+    if (!iconShown_) return;
+    notify(
+        QStringLiteral("승인 대기 중인 장치: %1 %2")
+            .arg(productDisplayName(device.productCode), QString::fromStdString(device.deviceId)));
 }
 
 QString SystemTray::iconName() const {

@@ -15,11 +15,13 @@ namespace orvo {
 
 class RelayControl;
 class WindowManager;
+struct WaitingDevice;
 
 // The program's one tray icon, for as long as the program runs: the icon that shows whether
-// the relay runs, the tooltip, the context menu and the window hidden to the tray. The icon
-// appears with the first home screen and stays after a sign-out, as the relay does. Without a
-// tray the window stays shown and only the icon name follows the relay.
+// the relay runs, the tooltip, the context menu, the window hidden to the tray and the
+// notifications (where the program went, a device that waits for approval). The icon appears
+// with the first home screen and stays after a sign-out, as the relay does. Without a tray the
+// window stays shown and only the icon name follows the relay.
 class SystemTray : public QObject {
     Q_OBJECT
 
@@ -60,6 +62,9 @@ class SystemTray : public QObject {
     void showWindow();
     // Shows the icon file for the relay's state, once the icon is in the tray.
     void followRelay();
+    void notify(const QString& text);
+    // Said by the icon, for the window mostly stays hidden in the tray.
+    void announceWaiting(const WaitingDevice& device);
 
     RelayControl& relay_;
     WindowManager& window_;

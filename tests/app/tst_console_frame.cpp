@@ -200,6 +200,23 @@ class TestConsoleFrame : public QObject {
         QVERIFY(withoutTray.app().tray().shownMessages().isEmpty());
     }
 
+    void aDeviceThatStartsWaitingIsAnnouncedByTheTrayOnce() {
+        test::ConsoleFixture console(true);
+        MyApp& app = console.app();
+        QCOMPARE(app.services().relay.setKnownDevicesOnly(true), QString());
+        const QString waiting = QStringLiteral("승인 대기 중인 장치: 오더탭 TAB-X");
+        // Its second try is the same device waiting.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            LoopbackTerminal stranger(console.port());
+            stranger.registerAs(QStringLiteral("order_tab"), QStringLiteral("TAB-X"));
+            QVERIFY(stranger.waitForDisconnect());
+        }
+        QTRY_COMPARE(app.tray().shownMessages().count(waiting), 1);
+        QTest::qWait(50);
+        QCOMPARE(app.tray().shownMessages().count(waiting), 1);
+        QCOMPARE(app.tray().shownMessages().size(), 2);
+    }
+
     void answeringNoKeepsTheProgramAndTheRelayServesWhileAsked() {
         test::ConsoleFixture console(true);
         MyApp& app = console.app();
