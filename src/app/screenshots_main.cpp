@@ -75,11 +75,17 @@ int main(int argc, char* argv[]) {
 
     applyTheme(application, false);
     std::FILE* quiet = std::fopen("/dev/null", "w");
-    // Preferences of their own, so the user's stored account is neither shown nor changed; no
-    // account service, so a sign-in fails at once and shows the account error.
+    // Preferences and a list of approved terminals of their own, so the user's stored account
+    // and the installation's list are neither shown nor changed; no account service, so a
+    // sign-in fails at once and shows the account error.
     QTemporaryDir preferencesDir;
-    MyApp frame({0, QString(), quiet != nullptr ? quiet : stderr,
-                 preferencesDir.filePath(QStringLiteral("preferences.ini")), false});
+    MyAppOptions options;
+    options.port = 0;
+    options.diagnosticSink = quiet != nullptr ? quiet : stderr;
+    options.preferencesFile = preferencesDir.filePath(QStringLiteral("preferences.ini"));
+    options.systemTray = false;
+    options.knownDevicesFile = preferencesDir.filePath(QStringLiteral("known_devices.txt"));
+    MyApp frame(options);
     frame.services().preferences.setUserId(QStringLiteral("store01"));
     frame.resize(1280, 800);
     frame.show();
@@ -140,6 +146,30 @@ int main(int argc, char* argv[]) {
     navigator.pushNamed(QStringLiteral("/setting"));
     settle(300);
     ok &= save(frame, folder, QStringLiteral("setting.png"));
+
+    // Only the store's devices admitted: the registered ones are its list, and a stranger waits
+    // for approval on its device screen.
+    ok &= frame.services().relay.setKnownDevicesOnly(true).isEmpty();
+    settle(300);
+    ok &= save(frame, folder, QStringLiteral("setting_known_devices_only.png"));
+    navigator.pop();
+    settle(300);
+    sockets.push_back(registerTerminal(port, QStringLiteral("order_tab"),
+                                       QStringLiteral("A3fR6tH9kL2mP5sV8xB1n")));
+    waitUntil([&] { return !frame.services().relay.waitingDevices().empty(); });
+    navigator.pushNamed(QStringLiteral("/device"),
+                        {{QStringLiteral("product_code"), QStringLiteral("order_tab")}});
+    settle(300);
+    ok &= save(frame, folder, QStringLiteral("device_waiting.png"));
+    if (auto* device = qobject_cast<DeviceView*>(navigator.top());
+        device != nullptr && !device->grid().tiles().isEmpty()) {
+        auto* tile = qobject_cast<DeviceTile*>(device->grid().tiles().first());
+        device->openPanel(tile->connection(), tile->client());
+        settle(400);
+        ok &= save(frame, folder, QStringLiteral("device_panel_known_devices_only.png"));
+        navigator.pop();
+        settle(300);
+    }
 
     navigator.replaceAllNamed(QStringLiteral("/login"));
     settle(300);
