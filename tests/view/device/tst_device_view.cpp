@@ -346,7 +346,9 @@ class TestDeviceView : public QObject {
         test::answerNextQuestion(QMessageBox::No, {}, &shown);
         QVERIFY(test::clickText(panel, QStringLiteral("목록에서 삭제")));
         QTRY_VERIFY(!shown.text.isEmpty());
-        QCOMPARE(shown.text.split(QLatin1Char('\n')).first(), QStringLiteral("오더탭 TAB-A"));
+        // Its first line names the device (the Windows box breaks lines at "\r\n").
+        QCOMPARE(shown.text.split(QRegularExpression(QStringLiteral("\r?\n"))).first(),
+                 QStringLiteral("오더탭 TAB-A"));
         QCOMPARE(shown.title, QStringLiteral("오르보 로컬 주문 서버"));
         QTest::qWait(50);
         QVERIFY(listed(console, "order_tab", "TAB-A"));
