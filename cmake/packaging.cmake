@@ -14,6 +14,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/images/orvo.png
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/orvo-server.service
         DESTINATION lib/systemd/system)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvo-server)
+# The installation's own folder for the list of approved terminals, the path the program reads
+# (known_devices_location_posix.cpp). Only the folder is shipped: the list is a local file of the
+# technician or the program, so that no upgrade replaces it and no removal takes it (a purge
+# does, in postrm).
+install(DIRECTORY DESTINATION /etc/orvo-server
+        DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvo-server)
