@@ -83,6 +83,15 @@ QWidget* SettingView::buildList() {
     heartbeat->value()->setText(QStringLiteral("On"));
     layout->addWidget(heartbeat);
 
+    layout->addWidget(sectionTitle(QStringLiteral("정보"), list));
+    auto* version = new SettingTile(TileIcon::info, QStringLiteral("버전"), list);
+    version->setObjectName(QStringLiteral("versionTile"));
+    version->emphasiseValue();
+    versionValue_ = version->value();
+    layout->addWidget(version);
+
+    // A section of its own after the described ones, so that none of them moves.
+    layout->addWidget(sectionTitle(QStringLiteral("보안"), list));
     const QString knownDevicesOnly = QStringLiteral("등록된 장치만 허용");
     auto* knownDevices = new SettingTile(TileIcon::shieldCheck, knownDevicesOnly, list);
     knownDevices->setObjectName(QStringLiteral("knownDevicesOnlyTile"));
@@ -94,13 +103,6 @@ QWidget* SettingView::buildList() {
             &SettingView::knownDevicesOnlyPressed);
     connect(context_.relay, &RelayControl::changed, this, &SettingView::redraw);
     layout->addWidget(knownDevices);
-
-    layout->addWidget(sectionTitle(QStringLiteral("정보"), list));
-    auto* version = new SettingTile(TileIcon::info, QStringLiteral("버전"), list);
-    version->setObjectName(QStringLiteral("versionTile"));
-    version->emphasiseValue();
-    versionValue_ = version->value();
-    layout->addWidget(version);
     layout->addStretch(1);
     return list;
 }
