@@ -89,6 +89,12 @@ settings_key='HKCU\Software\orvo\orvo-server'
 log_file=$(echo "$drive_c"/users/*/AppData/Local)/orvo/orvo-server/logs/orvo-server.log
 console_starts() { grep -c "콘솔 시작" "$log_file" 2>/dev/null || true; }
 reg_has() { clean_wine reg query "$1" /v "$2" 2>/dev/null | grep -q "$3"; }
+# The uninstaller copies itself away (Un.exe) and returns at once; the copy removes the program
+# folder before the settings: wait until the copy has ended.
+uninstall() {
+    clean_wine "$install_dir/uninstall.exe" /S "$@"
+    wait_until 600 '! clean_wine winedbg --command "info proc" 2>/dev/null | grep -qF "Un.exe"'
+}
 data_dir=$drive_c/ProgramData/orvo/orvo-server
 list=$data_dir/known_devices.txt
 printf '# 매장 단말\nmain_pos\tPOS-1\t2026-12-01 09:00:00\t카운터\norder_tab TAB-1\n' >"$work/known_devices.txt"
@@ -187,9 +193,7 @@ check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $st
 check "start at sign-in is back by default" 'reg_has "$run_key" orvo-server orvo'
 
 echo "== uninstall while the console and the relay run"
-clean_wine "$install_dir/uninstall.exe" /S
-# The uninstaller copies itself away and returns at once: wait for it to finish.
-wait_until 600 '[[ ! -e "$install_dir" ]]'
+uninstall
 check "uninstalled: program folder removed" '[[ ! -e "$install_dir" ]]'
 check "uninstalled: nothing of the program runs" '[[ $(running_programs) -eq 0 ]]'
 check "uninstalled: no longer listed" '! clean_wine reg query "$uninstall_key" >/dev/null 2>&1'
@@ -205,8 +209,7 @@ echo "== reinstall, then uninstall with /REMOVESETTINGS"
 clean_wine "$installer" /S >/dev/null 2>&1
 status=$?
 check "the reinstall ends with exit code 0 and finds the list as it was" '[[ $status -eq 0 ]] && same_list'
-clean_wine "$install_dir/uninstall.exe" /S /REMOVESETTINGS
-wait_until 600 '[[ ! -e "$install_dir" ]]'
+uninstall /REMOVESETTINGS
 check "uninstalled with /REMOVESETTINGS: the installation's folder and its list removed" \
     '[[ ! -e "$install_dir" && ! -e "$drive_c/ProgramData/orvo" ]]'
 
@@ -220,8 +223,7 @@ granted=$(grants)
 clean_wine "$installer" /S >/dev/null 2>&1
 status=$?
 check "the install ends with exit code 0 and grants nothing through the link" '[[ $status -eq 0 && $(grants) -eq $granted ]]'
-clean_wine "$install_dir/uninstall.exe" /S /REMOVESETTINGS
-wait_until 600 '[[ ! -e "$install_dir" ]]'
+uninstall /REMOVESETTINGS
 check "the uninstall with /REMOVESETTINGS removes nothing through the link" \
     '[[ ! -e "$install_dir" && -e "$drive_c/planted/orvo-server/kept" ]]'
 
