@@ -1,5 +1,6 @@
 #include "app/tcp_relay_control.h"
 
+#include <QFile>
 #include <utility>
 
 #include "app/known_devices_file.h"
@@ -25,18 +26,29 @@ TcpRelayControl::TcpRelayControl(TcpServer& server, Preferences& preferences, Di
 
 void TcpRelayControl::startOnce() {
     if (std::exchange(started_, true)) return;
-    if (preferences_.knownDevicesOnly()) {
-        KnownDevicesLoad loaded = loadKnownDevicesFile(knownDevicesPath_, MissingList::isEmpty);
-        if (!loaded.ok()) {
-            // Closed rather than open: no terminal registers until the file is mended or the
-            // operator turns the mode off.
-            log_.write(loaded.error.toStdString());
-            log_.write("등록된 장치만 허용: 목록을 읽지 못해 승인된 장치 없이 시작함");
-        }
-        server_.admitKnownDevicesOnly(std::move(loaded.devices));
-    }
+    if (preferences_.knownDevicesOnly()) admitSavedList();
     server_.startTCPServer();
     server_.startTimer();
+}
+
+void TcpRelayControl::admitSavedList() {
+    // Turning the mode on always writes the list, so a list that is gone was removed on purpose
+    // (the uninstaller's settings choice, a technician): the mode goes with it rather than shut
+    // every terminal out.
+    if (!QFile::exists(knownDevicesPath_)) {
+        log_.write("등록된 장치만 허용: 목록 파일 " + knownDevicesPath_.toStdString() +
+                   "이 없어 끔");
+        preferences_.setKnownDevicesOnly(false);
+        return;
+    }
+    KnownDevicesLoad loaded = loadKnownDevicesFile(knownDevicesPath_, MissingList::isError);
+    if (!loaded.ok()) {
+        // Closed rather than open: no terminal registers until the file is mended or the
+        // operator turns the mode off.
+        log_.write(loaded.error.toStdString());
+        log_.write("등록된 장치만 허용: 목록을 읽지 못해 승인된 장치 없이 시작함");
+    }
+    server_.admitKnownDevicesOnly(std::move(loaded.devices));
 }
 
 bool TcpRelayControl::isRunning() const {

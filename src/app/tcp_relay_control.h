@@ -38,6 +38,8 @@ class TcpRelayControl : public RelayControl {
     QString removeKnownDevice(const std::string& productCode, const std::string& deviceId) override;
 
   private:
+    // The mode as the preference left it, with the list saved last time.
+    void admitSavedList();
     // Reads the file, lets `change` edit the list, saves it and hands it to the relay. Returns
     // why it could not, with nothing changed.
     QString changeList(const std::function<void(KnownDevices&)>& change);
