@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <string_view>
 
 #include "server/known_devices.h"
 
@@ -13,7 +15,8 @@ QString defaultKnownDevicesPath();
 
 struct KnownDevicesLoad {
     KnownDevices devices;
-    QString error;  // empty when the whole list was read
+    std::string text;  // the file as it stands, for edits that keep its other lines
+    QString error;     // empty when the whole list was read
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -23,8 +26,8 @@ enum class MissingList { isEmpty, isError };
 // Reads the whole list or nothing: an error names the file and, for a bad line, its number and
 // what is wrong with it.
 KnownDevicesLoad loadKnownDevicesFile(const QString& path, MissingList missing);
-// Replaces the file at once or not at all (written beside it, then renamed over it), creating
-// its folder when needed. Returns why it could not, or empty.
-QString saveKnownDevicesFile(const QString& path, const KnownDevices& devices);
+// Replaces the file with `text` at once or not at all (written beside it, then renamed over it),
+// creating its folder when needed. Returns why it could not, or empty.
+QString saveKnownDevicesFile(const QString& path, std::string_view text);
 
 }  // namespace orvo

@@ -89,10 +89,13 @@ QString TcpRelayControl::setKnownDevicesOnly(bool on) {
     }
     // The terminals registered now are the store's own: adopting them keeps the store from
     // locking itself out.
-    const QString error = changeList([this](KnownDevices& devices) {
+    const QString error = changeList([this](std::string text) {
         const std::string now = formatDateTime();
         for (const auto& [order, entry] : server_.clients().all())
-            devices.add(KnownDevice{entry->client.productCode, entry->client.deviceId, now, {}});
+            text = withKnownDevice(
+                std::move(text),
+                KnownDevice{entry->client.productCode, entry->client.deviceId, now, {}});
+        return text;
     });
     if (error.isEmpty()) preferences_.setKnownDevicesOnly(true);
     return error;
@@ -111,8 +114,9 @@ const std::vector<WaitingDevice>& TcpRelayControl::waitingDevices() const {
 QString TcpRelayControl::approveDevice(const std::string& productCode,
                                        const std::string& deviceId) {
     if (!knownDevicesOnly()) return {};
-    return changeList([&](KnownDevices& devices) {
-        devices.add(KnownDevice{productCode, deviceId, formatDateTime(), {}});
+    return changeList([&](std::string text) {
+        return withKnownDevice(std::move(text),
+                               KnownDevice{productCode, deviceId, formatDateTime(), {}});
     });
 }
 
@@ -123,22 +127,25 @@ void TcpRelayControl::rejectDevice(const std::string& productCode, const std::st
 QString TcpRelayControl::removeKnownDevice(const std::string& productCode,
                                            const std::string& deviceId) {
     if (!knownDevicesOnly()) return {};
-    return changeList([&](KnownDevices& devices) { devices.remove(productCode, deviceId); });
+    return changeList(
+        [&](std::string text) { return withoutKnownDevice(text, productCode, deviceId); });
 }
 
-QString TcpRelayControl::changeList(const std::function<void(KnownDevices&)>& change) {
+QString TcpRelayControl::changeList(const std::function<std::string(std::string)>& edit) {
     KnownDevicesLoad loaded = loadKnownDevicesFile(knownDevicesPath_, MissingList::isEmpty);
     QString error = loaded.error;
+    KnownDevicesParse edited;
     if (error.isEmpty()) {
-        change(loaded.devices);
-        error = saveKnownDevicesFile(knownDevicesPath_, loaded.devices);
+        const std::string text = edit(std::move(loaded.text));
+        edited = parseKnownDevices(text);  // the edits keep a list that parses
+        error = saveKnownDevicesFile(knownDevicesPath_, text);
     }
     if (!error.isEmpty()) {
         log_.write(error.toStdString());
         log_.flush();  // no relay event follows to hand the line out
         return error;
     }
-    server_.admitKnownDevicesOnly(std::move(loaded.devices));
+    server_.admitKnownDevicesOnly(std::move(edited.devices));
     return {};
 }
 

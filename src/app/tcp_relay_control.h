@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "widget/relay_control.h"
 
@@ -40,9 +41,9 @@ class TcpRelayControl : public RelayControl {
   private:
     // The mode as the preference left it, with the list saved last time.
     void admitSavedList();
-    // Reads the file, lets `change` edit the list, saves it and hands it to the relay. Returns
-    // why it could not, with nothing changed.
-    QString changeList(const std::function<void(KnownDevices&)>& change);
+    // Reads the file, lets `edit` change its text, saves it and hands the list to the relay.
+    // Returns why it could not, with nothing changed.
+    QString changeList(const std::function<std::string(std::string)>& edit);
     void announceNewlyWaiting();
 
     TcpServer& server_;

@@ -70,6 +70,18 @@ void appendPrintable(std::string& out, std::string_view text) {
     for (const char c : text) out.push_back(isControl(c) ? ' ' : c);
 }
 
+// One device's line, with its line break.
+void appendLine(std::string& text, const KnownDevice& device) {
+    text.append(device.productCode).append("\t").append(device.deviceId);
+    if (!device.approvedAt.empty() || !device.name.empty())
+        text.append("\t").append(device.approvedAt);
+    if (!device.name.empty()) {
+        text.append("\t");
+        appendPrintable(text, trimmed(device.name));
+    }
+    text.append("\n");
+}
+
 }  // namespace
 
 bool KnownDevices::contains(std::string_view productCode, std::string_view deviceId) const {
@@ -137,17 +149,40 @@ KnownDevicesParse parseKnownDevices(std::string_view text) {
 
 std::string formatKnownDevices(const KnownDevices& devices) {
     std::string text(kHeader);
-    for (const KnownDevice& device : devices.devices()) {
-        text.append(device.productCode).append("\t").append(device.deviceId);
-        if (!device.approvedAt.empty() || !device.name.empty())
-            text.append("\t").append(device.approvedAt);
-        if (!device.name.empty()) {
-            text.append("\t");
-            appendPrintable(text, trimmed(device.name));
-        }
-        text.append("\n");
-    }
+    for (const KnownDevice& device : devices.devices()) appendLine(text, device);
     return text;
+}
+
+std::string withKnownDevice(std::string text, const KnownDevice& device) {
+    if (parseKnownDevices(text).devices.contains(device.productCode, device.deviceId)) return text;
+    if (text.empty()) text = kHeader;
+    if (text.back() != '\n') text.push_back('\n');
+    appendLine(text, device);
+    return text;
+}
+
+std::string withoutKnownDevice(std::string_view text, std::string_view productCode,
+                               std::string_view deviceId) {
+    std::string kept;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        kept.append(kByteOrderMark);
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view whole =
+            text.substr(0, end == std::string_view::npos ? end : end + 1);
+        text.remove_prefix(whole.size());
+        std::string_view line = whole;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        const std::string_view content = trimmed(line);
+        KnownDevice device;
+        const bool listsIt = !content.empty() && content.front() != '#' && isValidUtf8(line) &&
+                             readLine(content, device).empty() &&
+                             device.productCode == productCode && device.deviceId == deviceId;
+        if (!listsIt) kept.append(whole);
+    }
+    return kept;
 }
 
 }  // namespace orvo

@@ -19,8 +19,8 @@ KnownDevices listOfSize(int size) {
 
 // Run as a child: saves two different lists in turn until it is killed.
 int keepSaving(const QString& path) {
-    const KnownDevices small = listOfSize(3);
-    const KnownDevices large = listOfSize(20000);
+    const std::string small = formatKnownDevices(listOfSize(3));
+    const std::string large = formatKnownDevices(listOfSize(20000));
     for (int i = 0;; ++i) {
         if (!saveKnownDevicesFile(path, i % 2 ? large : small).isEmpty()) return 1;
     }
@@ -37,7 +37,7 @@ class KnownDevicesFileTest : public QObject {
     void savedListReadsBackAndItsFolderIsMade() {
         const QString path = dir_.filePath("new/folder/known_devices.txt");
         const KnownDevices devices = listOfSize(2);
-        QCOMPARE(saveKnownDevicesFile(path, devices), QString());
+        QCOMPARE(saveKnownDevicesFile(path, formatKnownDevices(devices)), QString());
         const KnownDevicesLoad loaded = loadKnownDevicesFile(path, MissingList::isError);
         QVERIFY2(loaded.ok(), qPrintable(loaded.error));
         QVERIFY(loaded.devices == devices);
@@ -66,7 +66,7 @@ class KnownDevicesFileTest : public QObject {
     // part of one.
     void aSaveCutOffLeavesAWholeList() {
         const QString path = dir_.filePath("torn/known_devices.txt");
-        QCOMPARE(saveKnownDevicesFile(path, listOfSize(3)), QString());
+        QCOMPARE(saveKnownDevicesFile(path, formatKnownDevices(listOfSize(3))), QString());
         for (int round = 0; round < 12; ++round) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(), {"--keep-saving", path});

@@ -41,6 +41,31 @@ class KnownDevicesTest : public QObject {
                  (KnownDevice{"order_number_display", "D-1", "", "홀 모니터"}));
     }
 
+    // The console's edits leave a technician's file as it was written, but for the one line.
+    void editsKeepEveryOtherLine() {
+        const std::string technician =
+            "\xEF\xBB\xBF# 매장 단말\r\n"
+            "main_pos POS-1\r\n"
+            "# 2층\r\n"
+            "order_tab\tTAB-1\t\t창가\r\n"
+            "order_tab TAB-2";
+        const std::string added =
+            withKnownDevice(technician, {"order_kiosk", "K-1", "2027-01-02 10:00:00", ""});
+        QCOMPARE(added, technician + "\norder_kiosk\tK-1\t2027-01-02 10:00:00\n");
+        QCOMPARE(withKnownDevice(added, {"main_pos", "POS-1", "", "again"}), added);
+        QCOMPARE(withoutKnownDevice(added, "order_tab", "TAB-1"),
+                 "\xEF\xBB\xBF# 매장 단말\r\n"
+                 "main_pos POS-1\r\n"
+                 "# 2층\r\n"
+                 "order_tab TAB-2\n"
+                 "order_kiosk\tK-1\t2027-01-02 10:00:00\n");
+        QCOMPARE(withoutKnownDevice(technician, "main_pos", "POS-9"), technician);
+        // An empty or missing file starts with the explanatory lines.
+        const std::string first = withKnownDevice({}, {"main_pos", "POS-1", "", ""});
+        QVERIFY(first.starts_with("# "));
+        QVERIFY(parseKnownDevices(first).devices.contains("main_pos", "POS-1"));
+    }
+
     void badLines_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("line");
