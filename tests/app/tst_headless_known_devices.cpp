@@ -23,7 +23,6 @@ class HeadlessKnownDevicesTest : public QObject {
     QTemporaryDir dir_;
     QString listPath_;
     std::unique_ptr<RelayProcess> server_;
-    QByteArray stderr_;
 
     void writeList(const QByteArray& text) {
         QFile file(listPath_);
@@ -32,21 +31,13 @@ class HeadlessKnownDevicesTest : public QObject {
     }
 
     void startServer() {
-        stderr_.clear();
         server_ = std::make_unique<RelayProcess>(
             RelayProcess::Diagnostics::keep,
             RelayProcess::Options{.extraArguments = {"--known-devices", listPath_}});
         QVERIFY(server_->isRunning());
     }
 
-    bool waitForLine(const QByteArray& text, int timeoutMs = 5000) {
-        return QTest::qWaitFor(
-            [&] {
-                stderr_ += server_->readDiagnostics();
-                return stderr_.contains(text);
-            },
-            timeoutMs);
-    }
+    bool waitForLine(const QByteArray& text) { return server_->waitForDiagnostic(text); }
 
     // Exit code and standard error of a start that must fail.
     std::pair<int, QByteArray> failedStart(const QString& path) {
@@ -124,8 +115,7 @@ class HeadlessKnownDevicesTest : public QObject {
         // A bad edit keeps the list in force: the kiosk stays, a new device is still refused.
         writeList("main_pos POS-1\norder_kiosk\n");
         requestReload(server_->process());
-        QVERIFY2(waitForLine("장치 목록을 다시 읽지 못해 이전 목록을 그대로 씀"),
-                 stderr_.constData());
+        QVERIFY(waitForLine("장치 목록을 다시 읽지 못해 이전 목록을 그대로 씀"));
         LoopbackTerminal tablet(server_->port());
         tablet.registerAs("order_tab", "TAB-1");
         QVERIFY(tablet.waitForFrames(1));

@@ -17,20 +17,11 @@ class HeadlessProgramTest : public QObject {
 
     std::unique_ptr<RelayProcess> server_;
     quint16 port_ = 0;
-    QByteArray stderr_;
 
-    bool waitForLine(const QByteArray& text, int timeoutMs = 5000) {
-        return QTest::qWaitFor(
-            [&] {
-                stderr_ += server_->readDiagnostics();
-                return stderr_.contains(text);
-            },
-            timeoutMs);
-    }
+    bool waitForLine(const QByteArray& text) { return server_->waitForDiagnostic(text); }
 
   private slots:
     void init() {
-        stderr_.clear();
         server_ = std::make_unique<RelayProcess>(RelayProcess::Diagnostics::keep);
         QVERIFY(server_->isRunning());
         port_ = server_->port();
@@ -129,9 +120,9 @@ class HeadlessProgramTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return !server_->isRunning(); }, 5000));
         QCOMPARE(server_->process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(server_->process().exitCode(), 0);
-        stderr_ += server_->readDiagnostics();
-        QVERIFY2(!stderr_.contains("마감 시간 초과") && !stderr_.contains("보내지 못한 출력"),
-                 stderr_.right(400).constData());
+        const QByteArray lines = server_->diagnostics();
+        QVERIFY2(!lines.contains("마감 시간 초과") && !lines.contains("보내지 못한 출력"),
+                 lines.right(400).constData());
     }
 
     void portInUseFailsWithOneLine() {
@@ -156,11 +147,10 @@ class HeadlessProgramTest : public QObject {
         QVERIFY(tablet.waitForFrames(1));
         QVERIFY(waitForLine("새 연결 127.0.0.1:"));
         QVERIFY(server_->stop());
-        stderr_ += server_->readDiagnostics();
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), stderr_);
+        QCOMPARE(file.readAll(), server_->diagnostics());
     }
 
     void commandLine() {

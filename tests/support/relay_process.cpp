@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
 #include "support/graceful_stop.h"
@@ -45,6 +46,10 @@ RelayProcess::RelayProcess(Diagnostics diagnostics, Options options) {
             QThread::msleep(20);
         if (isRunning() && deadline.hasExpired()) stop();
     }
+}
+
+bool RelayProcess::waitForDiagnostic(const QByteArray& text, int timeoutMs) {
+    return QTest::qWaitFor([&] { return diagnostics().contains(text); }, timeoutMs);
 }
 
 RelayProcess::~RelayProcess() {

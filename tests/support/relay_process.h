@@ -25,7 +25,18 @@ class RelayProcess {
     bool isRunning() const { return process_.state() == QProcess::Running; }
     quint16 port() const { return port_; }
     // The diagnostic lines written since the last call (kept ones only).
-    QByteArray readDiagnostics() { return process_.readAllStandardError(); }
+    QByteArray readDiagnostics() {
+        const QByteArray lines = process_.readAllStandardError();
+        seen_ += lines;
+        return lines;
+    }
+    // Every diagnostic line written so far (kept ones only).
+    const QByteArray& diagnostics() {
+        readDiagnostics();
+        return seen_;
+    }
+    // Waits until the diagnostic lines so far contain the text.
+    bool waitForDiagnostic(const QByteArray& text, int timeoutMs = 5000);
     QProcess& process() { return process_; }
     // Ends it as an operator would (requestGracefulStop); its connections close. True when it then
     // exited by itself with exit code 0.
@@ -34,4 +45,5 @@ class RelayProcess {
   private:
     QProcess process_;
     quint16 port_ = 0;
+    QByteArray seen_;
 };
