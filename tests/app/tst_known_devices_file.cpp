@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "app/known_devices_file.h"
+#include "support/console_free_child.h"
 
 using namespace orvo;
 
@@ -69,6 +70,7 @@ class KnownDevicesFileTest : public QObject {
         QCOMPARE(saveKnownDevicesFile(path, formatKnownDevices(listOfSize(3))), QString());
         for (int round = 0; round < 12; ++round) {
             QProcess child;
+            startWithoutConsole(child);
             child.start(QCoreApplication::applicationFilePath(), {"--keep-saving", path});
             QVERIFY(child.waitForStarted());
             QTest::qWait(40 + 17 * round);

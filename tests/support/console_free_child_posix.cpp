@@ -1,0 +1,4 @@
+#include "support/console_free_child.h"
+
+// A POSIX child has no console to share.
+void startWithoutConsole(QProcess&) {}
