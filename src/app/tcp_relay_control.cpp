@@ -91,11 +91,10 @@ QString TcpRelayControl::setKnownDevicesOnly(bool on) {
     // locking itself out.
     const QString error = changeList([this](std::string text) {
         const std::string now = formatDateTime();
+        std::vector<KnownDevice> registered;
         for (const auto& [order, entry] : server_.clients().all())
-            text = withKnownDevice(
-                std::move(text),
-                KnownDevice{entry->client.productCode, entry->client.deviceId, now, {}});
-        return text;
+            registered.push_back({entry->client.productCode, entry->client.deviceId, now, {}});
+        return withKnownDevices(std::move(text), registered);
     });
     if (error.isEmpty()) preferences_.setKnownDevicesOnly(true);
     return error;
@@ -115,8 +114,7 @@ QString TcpRelayControl::approveDevice(const std::string& productCode,
                                        const std::string& deviceId) {
     if (!knownDevicesOnly()) return {};
     return changeList([&](std::string text) {
-        return withKnownDevice(std::move(text),
-                               KnownDevice{productCode, deviceId, formatDateTime(), {}});
+        return withKnownDevices(std::move(text), {{productCode, deviceId, formatDateTime(), {}}});
     });
 }
 

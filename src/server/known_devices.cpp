@@ -47,8 +47,8 @@ std::string_view takeField(std::string_view& rest) {
     return field;
 }
 
-// Why a line cannot be read, or empty when `device` was read from it.
-std::string readLine(std::string_view line, KnownDevice& device) {
+// Why a device line cannot be read, or empty when `device` was read from it.
+std::string readDevice(std::string_view line, KnownDevice& device) {
     const auto codeEnd = std::find_if(line.begin(), line.end(), isSpace);
     const std::string_view code(line.data(), std::size_t(codeEnd - line.begin()));
     if (!isServedProductCode(code)) return "알 수 없는 제품 코드 \"" + std::string(code) + "\"";
@@ -64,6 +64,32 @@ std::string readLine(std::string_view line, KnownDevice& device) {
     device = KnownDevice{std::string(code), std::string(deviceId), std::string(approvedAt),
                          std::string(trimmed(rest))};
     return {};
+}
+
+// One line of the file with its line break, taken off the front of `text`.
+std::string_view takeLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    const std::string_view whole = text.substr(0, end == std::string_view::npos ? end : end + 1);
+    text.remove_prefix(whole.size());
+    return whole;
+}
+
+enum class LineHolds { nothing, device, fault };
+
+// What one line (with its line break) holds: nothing (blank or a comment), a device read into
+// `device`, or a fault and its reason.
+LineHolds readLine(std::string_view whole, KnownDevice& device, std::string& reason) {
+    std::string_view line = whole;
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view content = trimmed(line);
+    if (content.empty() || content.front() == '#') return LineHolds::nothing;
+    reason = isValidUtf8(line) ? readDevice(content, device) : "UTF-8 텍스트가 아님";
+    return reason.empty() ? LineHolds::device : LineHolds::fault;
+}
+
+bool startsWithByteOrderMark(std::string_view text) {
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 void appendPrintable(std::string& out, std::string_view text) {
@@ -111,26 +137,15 @@ bool isStorablePair(std::string_view productCode, std::string_view deviceId) {
 
 KnownDevicesParse parseKnownDevices(std::string_view text) {
     KnownDevicesParse result;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        text.remove_prefix(kByteOrderMark.size());
+    if (startsWithByteOrderMark(text)) text.remove_prefix(kByteOrderMark.size());
     std::vector<std::size_t> lineOf;  // the line each listed device came from
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view content = trimmed(line);
-        if (content.empty() || content.front() == '#') continue;
-        std::string reason;
+    for (std::size_t number = 1; !text.empty(); ++number) {
         KnownDevice device;
-        if (!isValidUtf8(line)) {
-            reason = "UTF-8 텍스트가 아님";
-        } else {
-            reason = readLine(content, device);
-        }
-        if (reason.empty() && result.devices.contains(device.productCode, device.deviceId)) {
+        std::string reason;
+        const LineHolds holds = readLine(takeLine(text), device, reason);
+        if (holds == LineHolds::nothing) continue;
+        if (holds == LineHolds::device &&
+            result.devices.contains(device.productCode, device.deviceId)) {
             const auto& listed = result.devices.devices();
             const auto same = std::find_if(listed.begin(), listed.end(), [&](const KnownDevice& d) {
                 return d.productCode == device.productCode && d.deviceId == device.deviceId;
@@ -138,9 +153,7 @@ KnownDevicesParse parseKnownDevices(std::string_view text) {
             reason = "같은 장치가 " + std::to_string(lineOf[std::size_t(same - listed.begin())]) +
                      "번째 줄에 이미 있음";
         }
-        if (!reason.empty()) {
-            return KnownDevicesParse{{}, number, std::move(reason)};
-        }
+        if (!reason.empty()) return KnownDevicesParse{{}, number, std::move(reason)};
         result.devices.add(std::move(device));
         lineOf.push_back(number);
     }
@@ -153,32 +166,29 @@ std::string formatKnownDevices(const KnownDevices& devices) {
     return text;
 }
 
-std::string withKnownDevice(std::string text, const KnownDevice& device) {
-    if (parseKnownDevices(text).devices.contains(device.productCode, device.deviceId)) return text;
-    if (text.empty()) text = kHeader;
-    if (text.back() != '\n') text.push_back('\n');
-    appendLine(text, device);
+std::string withKnownDevices(std::string text, const std::vector<KnownDevice>& devices) {
+    KnownDevices listed = parseKnownDevices(text).devices;
+    for (const KnownDevice& device : devices) {
+        if (!listed.add(device)) continue;
+        if (text.empty()) text = kHeader;
+        if (text.back() != '\n') text.push_back('\n');
+        appendLine(text, device);
+    }
     return text;
 }
 
 std::string withoutKnownDevice(std::string_view text, std::string_view productCode,
                                std::string_view deviceId) {
     std::string kept;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    if (startsWithByteOrderMark(text)) {
         kept.append(kByteOrderMark);
         text.remove_prefix(kByteOrderMark.size());
     }
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view whole =
-            text.substr(0, end == std::string_view::npos ? end : end + 1);
-        text.remove_prefix(whole.size());
-        std::string_view line = whole;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        const std::string_view content = trimmed(line);
+        const std::string_view whole = takeLine(text);
         KnownDevice device;
-        const bool listsIt = !content.empty() && content.front() != '#' && isValidUtf8(line) &&
-                             readLine(content, device).empty() &&
+        std::string reason;
+        const bool listsIt = readLine(whole, device, reason) == LineHolds::device &&
                              device.productCode == productCode && device.deviceId == deviceId;
         if (!listsIt) kept.append(whole);
     }

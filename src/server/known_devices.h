@@ -67,10 +67,9 @@ KnownDevicesParse parseKnownDevices(std::string_view text);
 // The whole file, explanatory lines first; parses back to the same list.
 std::string formatKnownDevices(const KnownDevices& devices);
 // Edits of a file that parses, which keep every other line as it was written (a technician's
-// comments, order and line breaks): a line for the device added at the end unless it is listed
-// already (explanatory lines first when the file is empty), and the lines that list a pair taken
-// out.
-std::string withKnownDevice(std::string text, const KnownDevice& device);
+// comments, order and line breaks): a line at the end for each device not listed yet
+// (explanatory lines first when the file is empty), and the lines that list a pair taken out.
+std::string withKnownDevices(std::string text, const std::vector<KnownDevice>& devices);
 std::string withoutKnownDevice(std::string_view text, std::string_view productCode,
                                std::string_view deviceId);
 

@@ -50,9 +50,9 @@ class KnownDevicesTest : public QObject {
             "order_tab\tTAB-1\t\t창가\r\n"
             "order_tab TAB-2";
         const std::string added =
-            withKnownDevice(technician, {"order_kiosk", "K-1", "2027-01-02 10:00:00", ""});
+            withKnownDevices(technician, {{"order_kiosk", "K-1", "2027-01-02 10:00:00", ""}});
         QCOMPARE(added, technician + "\norder_kiosk\tK-1\t2027-01-02 10:00:00\n");
-        QCOMPARE(withKnownDevice(added, {"main_pos", "POS-1", "", "again"}), added);
+        QCOMPARE(withKnownDevices(added, {{"main_pos", "POS-1", "", "again"}}), added);
         QCOMPARE(withoutKnownDevice(added, "order_tab", "TAB-1"),
                  "\xEF\xBB\xBF# 매장 단말\r\n"
                  "main_pos POS-1\r\n"
@@ -61,7 +61,7 @@ class KnownDevicesTest : public QObject {
                  "order_kiosk\tK-1\t2027-01-02 10:00:00\n");
         QCOMPARE(withoutKnownDevice(technician, "main_pos", "POS-9"), technician);
         // An empty or missing file starts with the explanatory lines.
-        const std::string first = withKnownDevice({}, {"main_pos", "POS-1", "", ""});
+        const std::string first = withKnownDevices({}, {{"main_pos", "POS-1", "", ""}});
         QVERIFY(first.starts_with("# "));
         QVERIFY(parseKnownDevices(first).devices.contains("main_pos", "POS-1"));
     }

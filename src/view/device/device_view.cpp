@@ -162,16 +162,20 @@ void DeviceView::changeEvent(QEvent* event) {
     if (shown_) scheduleDependenciesChanged();
 }
 
-void DeviceView::scheduleDependenciesChanged() {
-    // Several registry notices of one relay event give one pass.
-    if (std::exchange(changePending_, true)) return;
+void DeviceView::runOnceQueued(bool& pending, void (DeviceView::*work)()) {
+    if (std::exchange(pending, true)) return;
     QMetaObject::invokeMethod(
         this,
-        [this] {
-            changePending_ = false;
-            dependenciesChanged();
+        [this, &pending, work] {
+            pending = false;
+            (this->*work)();
         },
         Qt::QueuedConnection);
+}
+
+void DeviceView::scheduleDependenciesChanged() {
+    // Several registry notices of one relay event give one pass.
+    runOnceQueued(changePending_, &DeviceView::dependenciesChanged);
 }
 
 void DeviceView::dependenciesChanged() {
@@ -194,14 +198,7 @@ void DeviceView::redrawGrid() {
 
 void DeviceView::scheduleFollowRelay() {
     // Queued: an entry's own press changes the relay, and its entry must outlive the press.
-    if (std::exchange(relayChangePending_, true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            relayChangePending_ = false;
-            followRelay();
-        },
-        Qt::QueuedConnection);
+    runOnceQueued(relayChangePending_, &DeviceView::followRelay);
 }
 
 void DeviceView::followRelay() {

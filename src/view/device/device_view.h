@@ -46,6 +46,8 @@ class DeviceView : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
+    // Runs `work` once from the event loop for however many requests come before it runs.
+    void runOnceQueued(bool& pending, void (DeviceView::*work)());
     void scheduleDependenciesChanged();
     // Logs the screen's tag, closes an open panel and redraws the grid from the registry.
     void dependenciesChanged();
