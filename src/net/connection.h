@@ -9,6 +9,7 @@
 #include "net/connection_plan.h"
 #include "net/connection_socket.h"
 #include "net/output_queue.h"
+#include "net/peer_address.h"
 
 namespace orvo {
 
@@ -27,6 +28,8 @@ class Connection {
     Connection& operator=(const Connection&) = delete;
 
     ConnectionId id() const { return id_; }
+    PeerAddress peerAddress() const { return peerAddress_; }
+    void setPeerAddress(PeerAddress address) { peerAddress_ = address; }
     Phase phase() const { return phase_; }
     void setPhase(Phase phase) { phase_ = phase; }
     // Input is handled while the connection is open or its peer has only ended its stream.
@@ -87,6 +90,7 @@ class Connection {
 
   private:
     ConnectionId id_;
+    PeerAddress peerAddress_ = 0;
     std::unique_ptr<ConnectionSocket> socket_;
     OutputQueue output_;
     Phase phase_ = Phase::open;

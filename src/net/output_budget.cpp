@@ -14,10 +14,11 @@ std::optional<std::string> OutputBudget::connectionOverLimit(std::size_t unsent)
     return "출력 대기 데이터가 너무 많음 (수신하지 않는 단말, " + bytesText(unsent) + ")";
 }
 
-std::string OutputBudget::overallOverBudgetReason(std::size_t unsentOfAll,
-                                                  std::size_t largest) const {
+std::string OutputBudget::overallOverBudgetReason(std::size_t unsentOfAll, std::size_t ofAddress,
+                                                  std::size_t ofConnection) const {
     return "출력 대기 데이터 총량 초과 (전체 " + bytesText(unsentOfAll) + ", 한도 " +
-           bytesText(limits_.unsentBudget) + ", 이 연결 " + bytesText(largest) + ")";
+           bytesText(limits_.unsentBudget) + ", 이 주소 " + bytesText(ofAddress) + ", 이 연결 " +
+           bytesText(ofConnection) + ")";
 }
 
 }  // namespace orvo

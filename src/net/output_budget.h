@@ -22,7 +22,8 @@ class OutputBudget {
     bool overallOverBudget(std::size_t unsentOfAll) const {
         return unsentOfAll > limits_.unsentBudget;
     }
-    std::string overallOverBudgetReason(std::size_t unsentOfAll, std::size_t largest) const;
+    std::string overallOverBudgetReason(std::size_t unsentOfAll, std::size_t ofAddress,
+                                        std::size_t ofConnection) const;
 
   private:
     OutputLimits limits_;

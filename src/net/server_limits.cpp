@@ -30,6 +30,13 @@ ServerLimits serverLimitsFromEnvironment() {
         if (name == "unsent_budget") limits.output.unsentBudget = value;
         if (name == "read_pause_output") limits.output.readPauseOutput = value;
         if (name == "output_per_slice") limits.relay.outputPerSlice = value;
+        if (name == "unregistered_incomplete_message")
+            limits.relay.unregisteredIncompleteMessage = value;
+        if (name == "registration_deadline_ms")
+            limits.relay.registrationDeadline = std::chrono::milliseconds(value);
+        if (name == "unregistered_per_address") limits.relay.unregisteredPerAddress = value;
+        if (name == "peer_lines_per_address") limits.relay.peerLinesPerAddress = value;
+        if (name == "peer_lines_in_all") limits.relay.peerLinesInAll = value;
         if (name == "closing_deadline_ms")
             limits.output.closingDeadline = std::chrono::milliseconds(value);
         if (name == "exit_deadline_ms")

@@ -25,8 +25,18 @@
 // the middle of a message of the largest size before the one holding most is cut.
 //
 // incompleteStallTimeout (5 min): bounds how long a peer that went silent mid-message holds its
-// share of incompleteBudget. The check runs at a quarter of the timeout, at most every 30 s, so
-// such a message goes between 5 min and 5 min 30 s after its last byte.
+// share of incompleteBudget. The relay's tick runs every second (a quarter of the shortest time
+// it watches, at most 1 s), so such a message goes within a second of the timeout.
+//
+// Shared fairly: when incompleteBudget or unsentBudget is exceeded, the connection cut is the
+// largest one of the peer address that holds the most (FairCut), so a stranger's many
+// connections cannot make the relay cut a terminal of another address.
+//
+// With the store's list on (RelayLimits): a connection that has not registered holds at most
+// 64 KiB of an incomplete message, is closed 10 s after it was accepted (the tick makes it 10 to
+// 11 s) and is one of at most 8 per address. Strangers on one address then hold at most
+// 8 × 64 KiB = 512 KiB of incompleteBudget and 8 descriptors at a time, and each of them for
+// 11 s at most.
 //
 // closingDeadline (5 s): bounds how long a connection being closed keeps its descriptor and up to
 // maxPendingOutput of queue while its peer takes what is left.

@@ -35,11 +35,14 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
         relay_.heartbeat();
         transport_.finishEvent();
     });
-    const auto stallTimeout = limits.relay.incompleteStallTimeout;
-    stallTimer_.setInterval(std::clamp<std::chrono::milliseconds>(
-        stallTimeout / 4, std::chrono::milliseconds(50), std::chrono::seconds(30)));
-    connect(&stallTimer_, &QTimer::timeout, this, [this] {
-        relay_.dropStalledMessages(RelayServer::Clock::now());
+    // A quarter of the shortest time it watches, so that what comes due waits at most a quarter
+    // longer; at most a second, so that the line limit's window ends on time.
+    const auto watched =
+        std::min(limits.relay.incompleteStallTimeout, limits.relay.registrationDeadline);
+    tickTimer_.setInterval(std::clamp<std::chrono::milliseconds>(
+        watched / 4, std::chrono::milliseconds(50), std::chrono::seconds(1)));
+    connect(&tickTimer_, &QTimer::timeout, this, [this] {
+        relay_.tick(RelayServer::Clock::now());
         transport_.finishEvent();
     });
     deadlineTimer_.setInterval(kDeadlineCheckMs);
@@ -68,7 +71,7 @@ bool TcpServer::startTCPServer() {
         return false;
     }
     lastError_.clear();
-    stallTimer_.start();
+    tickTimer_.start();
     relay_.serverStarted();
     transport_.finishEvent();
     return true;

@@ -87,7 +87,7 @@ class TcpServer : public QObject, private TransportHost {
     quint16 port_;
     Listener listener_;
     QTimer heartbeatTimer_;
-    QTimer stallTimer_;
+    QTimer tickTimer_;  // RelayServer::tick
     QTimer deadlineTimer_;
     std::unique_ptr<ReadinessSweep> sweep_;
     QString lastError_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "server/fair_cut.h"
+
 namespace orvo {
 namespace {
 
@@ -30,6 +32,7 @@ ConnectionId Transport::adopt(const MakeSocket& makeSocket, std::string_view pee
     auto [at, added] =
         connections_.try_emplace(id, std::make_unique<Connection>(id, makeSocket(id), memory_));
     at->second->noteReport(host_.now());
+    at->second->setPeerAddress(packPeerAddress(peerAddress));
     relay_.connectionOpened(id, peerAddress, peerPort);
     touch(*at->second);
     finishEvent();
@@ -260,20 +263,21 @@ void Transport::keepOutputWithinBudget() {
         if (Connection* waiting = find(id)) flush(*waiting);
     }
     while (budget_.overallOverBudget(memory_.bytes())) {
-        Connection* largest = nullptr;
-        for (const auto& [id, connection] : connections_) {
-            if (largest == nullptr || connection->unsentBytes() > largest->unsentBytes())
-                largest = connection.get();
-        }
-        if (largest == nullptr || largest->unsentBytes() == 0) return;
-        cutOff(*largest, budget_.overallOverBudgetReason(memory_.bytes(), largest->unsentBytes()));
+        FairCut<PeerAddress, Connection*> cut;
+        for (const auto& [id, connection] : connections_)
+            cut.add(connection->peerAddress(), connection->unsentBytes(), connection.get());
+        const auto chosen = cut.choice();
+        if (!chosen) return;
+        cutOff(*chosen->holder,
+               budget_.overallOverBudgetReason(memory_.bytes(), chosen->addressTotal,
+                                               chosen->holder->unsentBytes()));
     }
 }
 
 void Transport::cutOff(Connection& connection, std::string_view reason) {
     std::string line(reason);
     line.append(" - 연결 종료: ").append(terminalOf(connection));
-    host_.log(line);
+    logAboutPeer(connection, line);
     // Nothing more of the connection is handled, also in the slice that may be running.
     if (connection.handlesInput()) relay_.stopHandling(connection.id());
     connection.stop(Connection::Close::withReset);
@@ -300,8 +304,10 @@ void Transport::destroyRetired() {
         const auto found = connections_.find(id);
         if (found == connections_.end()) continue;
         if (const auto lost = dropped_.find(id); lost != dropped_.end()) {
-            host_.log("보내지 못한 출력 버림 (" + std::to_string(lost->second.bytes) + " 바이트, " +
-                      lost->second.reason + "): " + terminalOf(*found->second));
+            logAboutPeer(*found->second, "보내지 못한 출력 버림 (" +
+                                             std::to_string(lost->second.bytes) + " 바이트, " +
+                                             lost->second.reason +
+                                             "): " + terminalOf(*found->second));
             dropped_.erase(lost);
         }
         const bool endReported = found->second->endReported();
@@ -425,6 +431,10 @@ void Transport::destroy(ConnectionId id) {
     dropOutput(*connection, "연결 강제 종료");
     connection->stop(Connection::Close::withReset);
     retire(*connection);
+}
+
+void Transport::logAboutPeer(const Connection& connection, std::string_view line) {
+    relay_.logAboutPeer(peerAddressText(connection.peerAddress()), line);
 }
 
 void Transport::log(std::string_view line) {

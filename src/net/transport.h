@@ -110,6 +110,8 @@ class Transport final : public RelayActions, public ConnectionEvents {
     void destroyRetired();
     void postPendingWork();
     std::string terminalOf(const Connection& connection) const;
+    // A line about what the peer caused, limited per address by the relay.
+    void logAboutPeer(const Connection& connection, std::string_view line);
 
     TransportHost& host_;
     RelayEvents& relay_;

@@ -2,35 +2,51 @@
 
 namespace orvo {
 
-std::optional<std::size_t> PeerLineLimit::admit(std::string_view peerAddress,
-                                                Clock::time_point now) {
-    Allowance& allowance = allowanceOf(peerAddress, now);
-    if (now - allowance.windowStart >= kWindow) {
-        allowance.windowStart = now;
-        allowance.written = 0;
+bool PeerLineLimit::admit(std::string_view address, Clock::time_point now) {
+    if (!windowRuns_) {
+        windowRuns_ = true;
+        windowStart_ = now;
     }
-    if (allowance.written == kLinesPerWindow) {
+    Allowance& allowance = allowanceOf(address);
+    if (allowance.written >= linesPerAddress_ || writtenInAll_ >= linesInAll_) {
         ++allowance.leftOut;
-        return std::nullopt;
+        return false;
     }
     ++allowance.written;
-    const std::size_t leftOut = allowance.leftOut;
-    allowance.leftOut = 0;
-    return leftOut;
+    ++writtenInAll_;
+    return true;
 }
 
-PeerLineLimit::Allowance& PeerLineLimit::allowanceOf(std::string_view peerAddress,
-                                                     Clock::time_point now) {
-    const std::string key(peerAddress);
-    if (const auto found = peers_.find(key); found != peers_.end()) return found->second;
-    if (peers_.size() >= kPeersKept) {
-        // A peer whose window has ended and who has nothing left out to report is forgotten.
-        std::erase_if(peers_, [&](const auto& peer) {
-            return now - peer.second.windowStart >= kWindow && peer.second.leftOut == 0;
-        });
-        if (peers_.size() >= kPeersKept) return others_;
+std::vector<std::string> PeerLineLimit::endWindowIfDue(Clock::time_point now) {
+    std::vector<std::string> summaries;
+    if (!windowRuns_ || now - windowStart_ < kWindow) return summaries;
+    std::size_t otherAddresses = others_.leftOut > 0 ? 1 : 0;
+    std::size_t otherLines = others_.leftOut;
+    for (const auto& [address, allowance] : addresses_) {
+        if (allowance.leftOut == 0) continue;
+        if (summaries.size() < kSummariesPerWindow) {
+            summaries.push_back("(같은 주소의 줄 " + std::to_string(allowance.leftOut) +
+                                "개 생략): " + address);
+        } else {
+            ++otherAddresses;
+            otherLines += allowance.leftOut;
+        }
     }
-    return peers_.emplace(key, Allowance{now}).first->second;
+    if (otherLines > 0)
+        summaries.push_back("(그 밖의 주소 " + std::to_string(otherAddresses) + "곳의 줄 " +
+                            std::to_string(otherLines) + "개 생략)");
+    addresses_.clear();
+    others_ = {};
+    writtenInAll_ = 0;
+    windowRuns_ = false;
+    return summaries;
+}
+
+PeerLineLimit::Allowance& PeerLineLimit::allowanceOf(std::string_view address) {
+    if (const auto found = addresses_.find(std::string(address)); found != addresses_.end())
+        return found->second;
+    if (addresses_.size() >= kAddressesKept) return others_;
+    return addresses_.emplace(std::string(address), Allowance{}).first->second;
 }
 
 }  // namespace orvo

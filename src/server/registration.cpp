@@ -12,18 +12,23 @@ RelayServer::Next RelayServer::registerClient(const MsgHeaderView& header,
     if (!admitsRegistration(header)) return refuseRegistration(header, connection);
 
     // A terminal that is registered already: the newcomer is shut out and the earlier entry
-    // forgotten, so that the terminal registers afresh.
+    // forgotten, so that the terminal registers afresh. With the store's list on, a newcomer
+    // from another address leaves the registered terminal alone.
     if (productCode && deviceId) {
         if (const OrderIndex* sameDevice = clients_.withDeviceId(*deviceId)) {
             for (const auto& [order, entry] : *sameDevice) {
                 if (entry->client.productCode != *productCode) continue;
-                line_.assign("총 ").append(std::to_string(clients_.size())).append("개");
-                log(line_);
-                line_.assign("동일한 클라이언트가 연결되어 있음 - ").append(*productCode);
-                log(line_);
                 const ConnectionId earlier = entry->connection;
+                if (keepsItsPlace(earlier, connection))
+                    return refuseTakingPlace(header, earlier, connection);
+                line_.assign("총 ").append(std::to_string(clients_.size())).append("개");
+                logAboutPeer(connection, line_);
+                line_.assign("동일한 클라이언트가 연결되어 있음 - ").append(*productCode);
+                logAboutPeer(connection, line_);
                 closeConnection(connection, true);
                 clients_.removeClientSilently(earlier);
+                if (const auto found = connections_.find(earlier); found != connections_.end())
+                    recountUnregistered(earlier, found->second);
                 return Next::stop;
             }
         }
@@ -31,12 +36,13 @@ RelayServer::Next RelayServer::registerClient(const MsgHeaderView& header,
 
     if (productCode && isServedProductCode(*productCode)) {
         if (!deviceId) {
-            logUnhandled("\"register_client\"에 \"from_device_id\"가 없음");
+            logUnhandled(connection, "\"register_client\"에 \"from_device_id\"가 없음");
             return Next::proceed;
         }
         clients_.addClient(
             connection, Client{std::string(*productCode), std::string(getProductName(*productCode)),
                                std::string(*deviceId), formatDateTime()});
+        recountUnregistered(connection, connections_.at(connection));
         if (*productCode == product::mainPos) mainPosRegistered(header);
     }
 

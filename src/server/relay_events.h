@@ -34,6 +34,9 @@ class RelayEvents {
     virtual void connectionEnded(ConnectionId connection) = 0;
     // The terminal behind a connection as an operator finds it, for diagnostic lines.
     virtual std::string describeTerminal(ConnectionId connection) const = 0;
+    // A line about what a peer caused (a cut-off, output thrown away): written only while the
+    // peer's address has its share of such lines left.
+    virtual void logAboutPeer(std::string_view peerAddress, std::string_view line) = 0;
 
   protected:
     ~RelayEvents() = default;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "server/date_time.h"
+#include "server/fair_cut.h"
 #include "server/json_reader.h"
 #include "server/message_id.h"
 #include "server/piece_text.h"
@@ -24,7 +25,8 @@ RelayServer::RelayServer(RelayActions& actions, PClient& clients, RelayLimits li
     : actions_(actions),
       clients_(clients),
       limits_(limits),
-      reader_(std::make_unique<JsonReader>()) {}
+      reader_(std::make_unique<JsonReader>()),
+      peerLines_(limits.peerLinesPerAddress, limits.peerLinesInAll) {}
 
 RelayServer::~RelayServer() = default;
 
@@ -32,8 +34,19 @@ void RelayServer::connectionOpened(ConnectionId connection, std::string_view pee
                                    std::uint16_t peerPort) {
     Connection& state = connections_[connection];
     state.peer.assign(peerAddress).append(":").append(std::to_string(peerPort));
+    state.openedAt = Clock::now();
     line_.assign("새 연결 ").append(state.peer);
-    log(line_);
+    logAboutPeer(connection, line_);
+    if (knownDevices_ && tooManyUnregistered(state)) {
+        line_.assign("같은 주소에서 등록하지 않은 연결이 너무 많아 닫음 (")
+            .append(std::to_string(limits_.unregisteredPerAddress))
+            .append("개): ")
+            .append(state.peer);
+        logAboutPeer(connection, line_);
+        closeConnection(connection, true);
+    } else {
+        recountUnregistered(connection, state);
+    }
     endEvent();
 }
 
@@ -88,7 +101,7 @@ void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
     recountIncomplete(state);
     state.unhandled = paused && !state.closed;
     if (stopped) return;
-    if (state.buffer.incompleteSize() > limits_.maxIncompleteMessage) {
+    if (state.buffer.incompleteSize() > maxIncompleteMessageOf(connection)) {
         line_.assign("메시지가 너무 큼 (")
             .append(std::to_string(state.buffer.incompleteSize()))
             .append(" 바이트, 종료 표시 없음)");
@@ -101,8 +114,14 @@ void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
 void RelayServer::cutIncomplete(ConnectionId connection, std::string_view reason) {
     std::string line(reason);
     line.append(" - 연결 종료: ").append(describeTerminal(connection));
-    log(line);
+    logAboutPeer(connection, line);
     closeConnection(connection, true);
+}
+
+std::size_t RelayServer::maxIncompleteMessageOf(ConnectionId connection) const {
+    if (knownDevices_ && clients_.find(connection) == nullptr)
+        return std::min(limits_.unregisteredIncompleteMessage, limits_.maxIncompleteMessage);
+    return limits_.maxIncompleteMessage;
 }
 
 void RelayServer::recountIncomplete(Connection& state) {
@@ -131,11 +150,12 @@ void RelayServer::stopHandling(ConnectionId connection) {
         // Its own string: the transport may call this from within an action, while line_ holds
         // a line being composed.
         const std::size_t waiting = state.buffer.size() - state.buffer.incompleteSize();
-        log("처리하지 못한 메시지 버림 (" + std::to_string(waiting) +
-            " 바이트): " + describeTerminal(connection));
+        logAboutPeer(connection, "처리하지 못한 메시지 버림 (" + std::to_string(waiting) +
+                                     " 바이트): " + describeTerminal(connection));
     }
     state.closed = true;
     state.unhandled = false;
+    recountUnregistered(connection, state);
     // A slice in progress drops the buffer itself, after its current message.
     if (connection == slicing_) return;
     state.buffer.discard();
@@ -144,19 +164,25 @@ void RelayServer::stopHandling(ConnectionId connection) {
 
 void RelayServer::keepIncompleteWithinBudget() {
     while (incompleteBytes_ > limits_.incompleteBudget) {
-        auto largest = connections_.end();
-        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-            if (largest == connections_.end() ||
-                it->second.countedIncomplete > largest->second.countedIncomplete)
-                largest = it;
-        }
-        if (largest == connections_.end() || largest->second.countedIncomplete == 0) return;
+        FairCut<std::string_view, ConnectionId> cut;
+        for (const auto& [connection, state] : connections_)
+            cut.add(addressOf(state), state.countedIncomplete, connection);
+        const auto chosen = cut.choice();
+        if (!chosen) return;
         const std::string reason =
             "미완성 메시지 총량 초과 (전체 " + std::to_string(incompleteBytes_) + " 바이트, 한도 " +
-            std::to_string(limits_.incompleteBudget) + " 바이트, 가장 큰 것 " +
-            std::to_string(largest->second.countedIncomplete) + " 바이트)";
-        cutIncomplete(largest->first, reason);
+            std::to_string(limits_.incompleteBudget) + " 바이트, 이 주소 " +
+            std::to_string(chosen->addressTotal) + " 바이트, 이 연결 " +
+            std::to_string(connections_.at(chosen->holder).countedIncomplete) + " 바이트)";
+        cutIncomplete(chosen->holder, reason);
     }
+}
+
+void RelayServer::tick(Clock::time_point now) {
+    reportLeftOutLines(now);
+    dropStalledMessages(now);
+    if (knownDevices_) closeUnregisteredPastDeadline(now);
+    endEvent();
 }
 
 void RelayServer::dropStalledMessages(Clock::time_point now) {
@@ -170,7 +196,6 @@ void RelayServer::dropStalledMessages(Clock::time_point now) {
                                    std::to_string(state.buffer.incompleteSize()) + " 바이트)";
         cutIncomplete(connection, reason);
     }
-    endEvent();
 }
 
 std::string RelayServer::describeTerminal(ConnectionId connection) const {
@@ -193,33 +218,33 @@ RelayServer::Next RelayServer::handleMessage(ConnectionId connection, std::strin
     const auto parsed = reader_->parse(piece);
     if (parsed.error()) {
         if (!isValidUtf8(piece)) {
-            log("onError 연결 해제");
+            logAboutPeer(connection, "onError 연결 해제");
             redraw();
             return Next::proceed;
         }
         line_.assign("JSON 파싱 오류: ").append(simdjson::error_message(parsed.error()));
-        log(line_);
+        logAboutPeer(connection, line_);
         return Next::proceed;
     }
     const simdjson::dom::element value = parsed.value_unsafe();
     if (!value.is_object()) {
-        logUnhandled("메시지가 JSON 객체가 아님");
+        logUnhandled(connection, "메시지가 JSON 객체가 아님");
         return Next::proceed;
     }
     const MsgHeaderParse header = parseMsgHeader(value.get_object().value_unsafe());
     if (!header.ok()) {
         line_.assign("\"").append(header.wrongTypeKey).append("\" 값의 형식이 잘못됨");
-        logUnhandled(line_);
+        logUnhandled(connection, line_);
         return Next::proceed;
     }
-    if (keepsTooLongText(header.header)) return Next::proceed;
+    if (keepsTooLongText(header.header, connection)) return Next::proceed;
     if (header.header.cmd == "register_client") return registerClient(header.header, connection);
     if (knownDevices_ && !admitsMessage(header.header, connection)) return Next::proceed;
     dispatchMessage(header.header, frame, connection);
     return Next::proceed;
 }
 
-bool RelayServer::keepsTooLongText(const MsgHeaderView& header) {
+bool RelayServer::keepsTooLongText(const MsgHeaderView& header, ConnectionId connection) {
     if (header.cmd != "register_client" && header.cmd != "change_business_status") return false;
     const std::pair<std::string_view, const std::optional<std::string_view>*> kept[] = {
         {"from_device_id", &header.fromDeviceId},
@@ -235,21 +260,20 @@ bool RelayServer::keepsTooLongText(const MsgHeaderView& header) {
             .append(" 바이트, 한도 ")
             .append(std::to_string(limits_.maxKeptText))
             .append(" 바이트)");
-        logUnhandled(line_);
+        logUnhandled(connection, line_);
         return true;
     }
     return false;
 }
 
-void RelayServer::logUnhandled(std::string_view what) {
+void RelayServer::logUnhandled(ConnectionId connection, std::string_view what) {
     std::string line("처리되지 않은 오류: ");
     line.append(what);
-    log(line);
+    logAboutPeer(connection, line);
 }
 
 void RelayServer::connectionError(ConnectionId connection) {
-    (void)connection;
-    log("onError 연결 해제");
+    logAboutPeer(connection, "onError 연결 해제");
     redraw();
     endEvent();
 }
@@ -263,9 +287,11 @@ void RelayServer::connectionEnded(ConnectionId connection) {
                 .append(std::to_string(tail))
                 .append(" 바이트): ")
                 .append(describeTerminal(connection));
-            log(line_);
+            logAboutPeer(connection, line_);
         }
         incompleteBytes_ -= found->second.countedIncomplete;
+        found->second.closed = true;
+        recountUnregistered(connection, found->second);
         connections_.erase(found);
     }
     if (const Client* departed = clients_.find(connection)) {
@@ -354,6 +380,27 @@ void RelayServer::closeConnection(ConnectionId connection, bool destroy) {
     } else {
         actions_.close(connection);
     }
+}
+
+void RelayServer::logAboutPeer(std::string_view peerAddress, std::string_view line) {
+    const auto now = Clock::now();
+    reportLeftOutLines(now);
+    if (peerLines_.admit(peerAddress, now)) log(line);
+}
+
+void RelayServer::logAboutPeer(ConnectionId connection, std::string_view line) {
+    const auto found = connections_.find(connection);
+    logAboutPeer(found == connections_.end() ? std::string_view("?") : addressOf(found->second),
+                 line);
+}
+
+void RelayServer::reportLeftOutLines(Clock::time_point now) {
+    for (const std::string& summary : peerLines_.endWindowIfDue(now)) log(summary);
+}
+
+std::string_view RelayServer::addressOf(const Connection& state) {
+    const std::string_view peer = state.peer;
+    return peer.substr(0, peer.rfind(':'));
 }
 
 void RelayServer::endEvent() {

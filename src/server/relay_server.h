@@ -66,9 +66,13 @@ class RelayServer final : public RelayEvents {
     // Complete messages that still waited for their slice are dropped with a line.
     void stopHandling(ConnectionId connection) override;
     void connectionEnded(ConnectionId connection) override;
-    // Drops every incomplete message that has received no byte for the stall timeout while its
-    // connection was read, and closes its connection.
-    void dropStalledMessages(Clock::time_point now);
+    // A line about what a peer caused, limited per peer address like the relay's own.
+    void logAboutPeer(std::string_view peerAddress, std::string_view line) override;
+    // What comes due with time: incomplete messages that received no byte for the stall timeout
+    // while their connection was read are dropped with their connection; with the store's list
+    // on, connections that have not registered by the registration deadline are closed; the
+    // lines a window of the line limit left out are told once it has ended.
+    void tick(Clock::time_point now);
     void heartbeat();
     void serverStarted();
     // Closes the registered connections, empties the registry and turns the status off.
@@ -116,9 +120,11 @@ class RelayServer final : public RelayEvents {
         std::string peer;              // "address:port"
         Clock::time_point lastByteAt;  // when the incomplete message last grew
         Clock::time_point heldSince;   // when the transport stopped reading it
-        bool reading = true;           // time not read does not count as a stall
-        bool closed = false;           // the server closed or destroyed it; writes fail at once
-        bool unhandled = false;        // complete messages wait for the next slice
+        Clock::time_point openedAt;
+        bool reading = true;               // time not read does not count as a stall
+        bool closed = false;               // the server closed or destroyed it; writes fail at once
+        bool unhandled = false;            // complete messages wait for the next slice
+        bool countedUnregistered = false;  // counted in unregisteredByAddress_
         std::size_t countedIncomplete = 0;  // its share of incompleteBytes_
     };
     struct Announcement {
@@ -138,8 +144,10 @@ class RelayServer final : public RelayEvents {
     void cutIncomplete(ConnectionId connection, std::string_view reason);
     void keepIncompleteWithinBudget();
     void recountIncomplete(Connection& state);
-    bool keepsTooLongText(const MsgHeaderView& header);
-    void logUnhandled(std::string_view what);
+    std::size_t maxIncompleteMessageOf(ConnectionId connection) const;
+    void dropStalledMessages(Clock::time_point now);
+    bool keepsTooLongText(const MsgHeaderView& header, ConnectionId connection);
+    void logUnhandled(ConnectionId connection, std::string_view what);
 
     // registration
     Next registerClient(const MsgHeaderView& header, ConnectionId connection);
@@ -152,8 +160,16 @@ class RelayServer final : public RelayEvents {
     bool admitsMessage(const MsgHeaderView& header, ConnectionId connection);
     void offerForApproval(std::string_view productCode, std::string_view deviceId,
                           const std::string& peer);
-    // Writes a line about a refused peer unless that peer has had its share of lines.
-    void logRefusal(ConnectionId connection, std::string& line);
+    // Whether the newcomer must leave the registered connection alone: the list is on and the
+    // pair is registered on a live connection from another address.
+    bool keepsItsPlace(ConnectionId registered, ConnectionId newcomer) const;
+    Next refuseTakingPlace(const MsgHeaderView& header, ConnectionId registered,
+                           ConnectionId newcomer);
+    // Connections that are open and not registered, counted per peer address, for the bound the
+    // store's list sets on them.
+    void recountUnregistered(ConnectionId connection, Connection& state);
+    bool tooManyUnregistered(const Connection& state) const;
+    void closeUnregisteredPastDeadline(Clock::time_point now);
 
     // relay rules
     void dispatchMessage(const MsgHeaderView& header, std::string_view frame,
@@ -176,6 +192,10 @@ class RelayServer final : public RelayEvents {
     bool sendShared(ConnectionId connection, const SharedBytes& bytes);
     void closeConnection(ConnectionId connection, bool destroy);
     void log(std::string_view line) { actions_.log(line); }
+    // A line that the peer's bad input or churn causes: limited per peer address.
+    void logAboutPeer(ConnectionId connection, std::string_view line);
+    void reportLeftOutLines(Clock::time_point now);
+    static std::string_view addressOf(const Connection& state);
     void redraw() { stateDirty_ = true; }
     void endEvent();
 
@@ -193,7 +213,8 @@ class RelayServer final : public RelayEvents {
     std::vector<WaitingDevice> waitingDevices_;
     KnownDevices rejectedDevices_;  // this run only
     std::uint64_t nextWaitingSequence_ = 1;
-    PeerLineLimit refusalLines_;
+    PeerLineLimit peerLines_;
+    std::unordered_map<std::string, std::size_t> unregisteredByAddress_;
     std::vector<const RegistryEntry*> receivers_;  // reused by every relay
     std::string line_;                             // reused for composed log lines
     std::size_t incompleteBytes_ = 0;              // in all receive buffers

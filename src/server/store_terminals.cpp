@@ -87,7 +87,7 @@ RelayServer::Next RelayServer::refuseRegistration(const MsgHeaderView& header,
     line.append(" ");
     appendValue(line, header.fromDeviceId);
     line.append("): ").append(peer);
-    logRefusal(connection, line);
+    logAboutPeer(connection, line);
     if (header.fromProductCode && header.fromDeviceId &&
         isStorablePair(*header.fromProductCode, *header.fromDeviceId))
         offerForApproval(*header.fromProductCode, *header.fromDeviceId, peer);
@@ -111,7 +111,7 @@ bool RelayServer::admitsMessage(const MsgHeaderView& header, ConnectionId connec
         appendValue(line, header.fromDeviceId);
     }
     line.append("): ").append(describeTerminal(connection));
-    logRefusal(connection, line);
+    logAboutPeer(connection, line);
     return false;
 }
 
@@ -133,15 +133,61 @@ void RelayServer::offerForApproval(std::string_view productCode, std::string_vie
     redraw();
 }
 
-void RelayServer::logRefusal(ConnectionId connection, std::string& line) {
-    const auto found = connections_.find(connection);
-    const std::string_view peer =
-        found == connections_.end() ? std::string_view() : std::string_view(found->second.peer);
-    const auto leftOut = refusalLines_.admit(peer.substr(0, peer.rfind(':')), Clock::now());
-    if (!leftOut) return;
-    if (*leftOut > 0)
-        line.append(" (같은 주소의 줄 ").append(std::to_string(*leftOut)).append("개 생략)");
-    log(line);
+bool RelayServer::keepsItsPlace(ConnectionId registered, ConnectionId newcomer) const {
+    if (!knownDevices_ || registered == newcomer) return false;
+    const auto earlier = connections_.find(registered);
+    const auto later = connections_.find(newcomer);
+    return earlier != connections_.end() && later != connections_.end() &&
+           !earlier->second.closed && addressOf(earlier->second) != addressOf(later->second);
+}
+
+RelayServer::Next RelayServer::refuseTakingPlace(const MsgHeaderView& header,
+                                                 ConnectionId registered, ConnectionId newcomer) {
+    std::string line("다른 주소에서 이미 연결된 장치의 등록 거부 (");
+    appendValue(line, header.fromProductCode);
+    line.append(" ");
+    appendValue(line, header.fromDeviceId);
+    line.append("): ")
+        .append(connections_.at(newcomer).peer)
+        .append(" (연결된 곳 ")
+        .append(connections_.at(registered).peer)
+        .append(")");
+    logAboutPeer(newcomer, line);
+    closeConnection(newcomer, true);
+    return Next::stop;
+}
+
+void RelayServer::recountUnregistered(ConnectionId connection, Connection& state) {
+    const bool unregistered = !state.closed && clients_.find(connection) == nullptr;
+    if (unregistered == state.countedUnregistered) return;
+    state.countedUnregistered = unregistered;
+    const std::string address(addressOf(state));
+    if (unregistered) {
+        ++unregisteredByAddress_[address];
+    } else if (const auto found = unregisteredByAddress_.find(address);
+               found != unregisteredByAddress_.end() && --found->second == 0) {
+        unregisteredByAddress_.erase(found);
+    }
+}
+
+bool RelayServer::tooManyUnregistered(const Connection& state) const {
+    const auto found = unregisteredByAddress_.find(std::string(addressOf(state)));
+    return found != unregisteredByAddress_.end() && found->second >= limits_.unregisteredPerAddress;
+}
+
+void RelayServer::closeUnregisteredPastDeadline(Clock::time_point now) {
+    std::vector<ConnectionId> overdue;
+    for (const auto& [connection, state] : connections_) {
+        if (state.countedUnregistered && now - state.openedAt >= limits_.registrationDeadline)
+            overdue.push_back(connection);
+    }
+    for (const ConnectionId connection : overdue) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            now - connections_.at(connection).openedAt);
+        logAboutPeer(connection, "등록하지 않은 연결을 닫음 (" + std::to_string(waited.count()) +
+                                     "ms 동안 등록 없음): " + describeTerminal(connection));
+        closeConnection(connection, true);
+    }
 }
 
 }  // namespace orvo

@@ -115,8 +115,10 @@ class HeadlessStrainTest : public QObject {
         QSKIP("the sanitized server cannot run out of descriptors");
 #endif
         // The server starts with standard input, output and error only, as from a shell.
+        // The crowd shares the loopback address, and its new connections are counted by their
+        // lines.
         RelayProcess server(RelayProcess::Diagnostics::keep,
-                            {{}, [] {
+                            {"peer_lines_per_address=1000,peer_lines_in_all=1000", [] {
                                  for (int descriptor = 3; descriptor < 1024; ++descriptor)
                                      ::close(descriptor);
                                  const rlimit few{40, 40};
@@ -194,10 +196,10 @@ class HeadlessStrainTest : public QObject {
         QVERIFY(small.connected());
         QVERIFY(QTest::qWaitFor(
             [&] { return (text += server.readDiagnostics()).contains("총량 초과"); }, 5000));
-        QVERIFY2(QString::fromUtf8(text).contains(
-                     QRegularExpression("미완성 메시지 총량 초과 \\(전체 \\d+ 바이트, 한도 300000 "
-                                        "바이트, 가장 큰 것 \\d+ 바이트\\) - 연결 종료: " +
-                                        QRegularExpression::escape(peer) + "\n")),
+        QVERIFY2(QString::fromUtf8(text).contains(QRegularExpression(
+                     "미완성 메시지 총량 초과 \\(전체 \\d+ 바이트, 한도 300000 "
+                     "바이트, 이 주소 \\d+ 바이트, 이 연결 \\d+ 바이트\\) - 연결 종료: " +
+                     QRegularExpression::escape(peer) + "\n")),
                  text.constData());
         // The half-sent message stalls and goes with its connection; an idle one stays.
         QVERIFY(small.waitForDisconnect(3000));

@@ -52,6 +52,8 @@ class HeldTerminalsTest : public QObject {
         // The fallback sweep stays off: every connection must move on its socket's own reports,
         // on Windows (under Wine) as on Linux.
         limits.readinessSweep = std::chrono::milliseconds(0);
+        // Every terminal here shares the loopback address, and the tests read each one's lines.
+        limits.relay.peerLinesPerAddress = limits.relay.peerLinesInAll = 100'000;
         logFile_ = std::tmpfile();
         log_ = std::make_unique<DiagnosticLog>(logFile_);
         clients_ = std::make_unique<PClient>();

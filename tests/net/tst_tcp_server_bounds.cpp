@@ -32,6 +32,8 @@ class TcpServerBoundsTest : public QObject {
     std::unique_ptr<TcpServer> server_;
 
     void start(ServerLimits limits) {
+        // Every terminal here shares the loopback address, and the tests read each one's lines.
+        limits.relay.peerLinesPerAddress = limits.relay.peerLinesInAll = 100'000;
         logFile_ = std::tmpfile();
         log_ = std::make_unique<DiagnosticLog>(logFile_);
         clients_ = std::make_unique<PClient>();
@@ -132,8 +134,9 @@ class TcpServerBoundsTest : public QObject {
         QCOMPARE(clients_->find(clients_->all().begin()->second->connection)->deviceId, "S2");
         const QString text = logText();
         QVERIFY2(text.contains(QRegularExpression(
-                     "출력 대기 데이터 총량 초과 \\(전체 \\d+ 바이트, 한도 4194304 바이트, 이 연결 "
-                     "\\d+ 바이트\\) - 연결 종료: 127\\.0\\.0\\.1:\\d+ \\(order_number_display "
+                     "출력 대기 데이터 총량 초과 \\(전체 \\d+ 바이트, 한도 4194304 바이트, 이 주소 "
+                     "\\d+ 바이트, 이 연결 \\d+ 바이트\\) - 연결 종료: 127\\.0\\.0\\.1:\\d+ "
+                     "\\(order_number_display "
                      "S1\\)\\n")),
                  qPrintable(text.right(400)));
         // The terminal that reads lost nothing.
@@ -212,7 +215,7 @@ class TcpServerBoundsTest : public QObject {
         QRegularExpressionMatchIterator lines =
             QRegularExpression(
                 "출력 대기 데이터 총량 초과 \\(전체 \\d+ 바이트, 한도 1048576 바이트, "
-                "이 연결 \\d+ 바이트\\) - 연결 종료: 127\\.0\\.0\\.1:\\d+ "
+                "이 주소 \\d+ 바이트, 이 연결 \\d+ 바이트\\) - 연결 종료: 127\\.0\\.0\\.1:\\d+ "
                 "\\(order_number_display D(\\d+)\\)\\n")
                 .globalMatch(logText());
         while (lines.hasNext()) cut.push_back(lines.next().captured(1).toInt());

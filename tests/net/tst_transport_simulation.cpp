@@ -190,6 +190,7 @@ class ModelRelay final : public RelayEvents {
     std::string describeTerminal(ConnectionId connection) const override {
         return "sim#" + std::to_string(connection);
     }
+    void logAboutPeer(std::string_view, std::string_view line) override { actions_->log(line); }
 
     // A heartbeat: a small frame to every registered terminal.
     void heartbeat() {

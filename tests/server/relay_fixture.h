@@ -56,9 +56,9 @@ class RelayFixture {
     // A fixture that tests a bound lowers it.
     explicit RelayFixture(RelayLimits limits = {}) : relay(actions, clients, limits) {}
 
-    ConnectionId open() {
+    ConnectionId open(std::string_view peerAddress = "127.0.0.1") {
         const ConnectionId connection = nextConnection_++;
-        relay.connectionOpened(connection, "127.0.0.1",
+        relay.connectionOpened(connection, peerAddress,
                                static_cast<std::uint16_t>(50000 + connection));
         return connection;
     }
@@ -77,8 +77,9 @@ class RelayFixture {
     }
 
     // Opens a connection and registers a terminal on it, then forgets the actions it caused.
-    ConnectionId registered(std::string_view productCode, std::string_view deviceId) {
-        const ConnectionId connection = open();
+    ConnectionId registered(std::string_view productCode, std::string_view deviceId,
+                            std::string_view peerAddress = "127.0.0.1") {
+        const ConnectionId connection = open(peerAddress);
         send(connection, registration(productCode, deviceId));
         names_[connection] = QString::fromUtf8(deviceId.data(), qsizetype(deviceId.size()));
         actions.clear();

@@ -151,10 +151,10 @@ class RelayBoundsTest : public QObject {
         fixture.send(idle, getMainPos(1));
         QTest::qSleep(2);
         fixture.send(recent, "{\"cmd\"");
-        fixture.relay.dropStalledMessages(stalledSince + std::chrono::seconds(299));
+        fixture.relay.tick(stalledSince + std::chrono::seconds(299));
         QVERIFY(fixture.actions.destroyed.empty());
         // Past the time-out for the stalled message only; a connection without one never stalls.
-        fixture.relay.dropStalledMessages(stalledSince + std::chrono::seconds(300) +
+        fixture.relay.tick(stalledSince + std::chrono::seconds(300) +
                                           std::chrono::milliseconds(1));
         QCOMPARE(fixture.actions.destroyed, std::vector<ConnectionId>{stalled});
         QVERIFY(fixture.actions.lines.last().startsWith("미완성 메시지가 "));

@@ -230,43 +230,88 @@ class StoreTerminalsTest : public QObject {
         QVERIFY(fixture.clients.find(anyone) != nullptr);
     }
 
-    void refusalLinesAreLimitedPerPeerAddress() {
-        RelayFixture fixture;
-        fixture.relay.admitKnownDevicesOnly({});
-        fixture.actions.clear();
-        for (int i = 0; i < 50; ++i) {
-            const ConnectionId connection = fixture.open();
-            fixture.send(connection,
-                         RelayFixture::registration("main_pos", "F" + std::to_string(i)));
-        }
-        const qsizetype refusals = fixture.actions.lines.filter("등록 거부").size();
-        QCOMPARE(refusals, qsizetype(PeerLineLimit::kLinesPerWindow));
-        // Another address has an allowance of its own.
-        const ConnectionId other = 999;
-        fixture.relay.connectionOpened(other, "192.0.2.7", 4000);
-        fixture.send(other, RelayFixture::registration("main_pos", "G"));
-        QVERIFY(fixture.actions.lines.last().endsWith("): 192.0.2.7:4000"));
+    // A register_client for a pair that may be registered already, from the registered
+    // terminal's address or another, with the list on and off.
+    void duplicates_data() {
+        QTest::addColumn<bool>("listOn");
+        QTest::addColumn<bool>("sameAddress");
+        QTest::addColumn<bool>("approved");
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<QString>("outcome");
+        const QString registers = "registers";
+        const QString keepsPlace = "refused, the registered one stays";
+        const QString forgets = "refused, the registered one forgotten";
+        const QString unknown = "refused as not approved";
+        // With the list on, a connected terminal keeps its place against other addresses.
+        QTest::newRow("on, other address, registered")
+            << true << false << true << true << keepsPlace;
+        // From its own address it is the device reconnecting: the duplicate rule holds.
+        QTest::newRow("on, same address, registered") << true << true << true << true << forgets;
+        QTest::newRow("on, other address, free") << true << false << true << false << registers;
+        QTest::newRow("on, same address, free") << true << true << true << false << registers;
+        QTest::newRow("on, unknown pair, other address")
+            << true << false << false << false << unknown;
+        QTest::newRow("on, unknown pair, same address")
+            << true << true << false << false << unknown;
+        // With the list off the duplicate rule holds whatever the address.
+        QTest::newRow("off, other address, registered")
+            << false << false << true << true << forgets;
+        QTest::newRow("off, same address, registered") << false << true << true << true << forgets;
+        QTest::newRow("off, unlisted pair, registered")
+            << false << false << false << true << forgets;
+        QTest::newRow("off, other address, free") << false << false << true << false << registers;
     }
 
-    void peerLineLimitWindows() {
-        using namespace std::chrono_literals;
-        PeerLineLimit limit;
-        const PeerLineLimit::Clock::time_point start{};
-        for (std::size_t i = 0; i < PeerLineLimit::kLinesPerWindow; ++i)
-            QCOMPARE(limit.admit("10.0.0.1", start + 1s), std::optional<std::size_t>(0));
-        QCOMPARE(limit.admit("10.0.0.1", start + 2s), std::optional<std::size_t>());
-        QCOMPARE(limit.admit("10.0.0.1", start + 3s), std::optional<std::size_t>());
-        // The next window's first line tells how many were left out.
-        QCOMPARE(limit.admit("10.0.0.1", start + 1s + PeerLineLimit::kWindow),
-                 std::optional<std::size_t>(2));
-        QCOMPARE(limit.admit("10.0.0.1", start + 2s + PeerLineLimit::kWindow),
-                 std::optional<std::size_t>(0));
-        // Many addresses are remembered only up to a bound; past it they share one allowance.
-        std::size_t admitted = 0;
-        for (std::size_t i = 0; i < 3 * PeerLineLimit::kPeersKept; ++i) {
-            if (limit.admit("peer" + std::to_string(i), start + 4s)) ++admitted;
+    void duplicates() {
+        QFETCH(bool, listOn);
+        QFETCH(bool, sameAddress);
+        QFETCH(bool, approved);
+        QFETCH(bool, registered);
+        QFETCH(QString, outcome);
+        RelayFixture fixture;
+        if (listOn) fixture.relay.admitKnownDevicesOnly(listOf({{"main_pos", "POS-1"}}));
+        const std::string deviceId = approved ? "POS-1" : "POS-X";
+        const ConnectionId earlier =
+            registered ? fixture.registered("main_pos", deviceId, "10.0.0.1") : 0;
+        const ConnectionId newcomer = fixture.open(sameAddress ? "10.0.0.1" : "10.0.0.2");
+        fixture.actions.clear();
+        fixture.send(newcomer, RelayFixture::registration("main_pos", deviceId));
+
+        const bool newcomerRegistered = fixture.clients.find(newcomer) != nullptr;
+        QCOMPARE(newcomerRegistered, outcome == "registers");
+        QCOMPARE(fixture.writtenTo(newcomer).empty(), !newcomerRegistered);
+        QCOMPARE(fixture.actions.destroyed,
+                 newcomerRegistered ? std::vector<ConnectionId>{} : std::vector{newcomer});
+        if (registered) {
+            // Either way the registered connection is never closed or written to.
+            QCOMPARE(fixture.clients.find(earlier) != nullptr,
+                     outcome == "refused, the registered one stays");
+            QVERIFY(fixture.writtenTo(earlier).empty());
+            QVERIFY(fixture.actions.closed.empty());
         }
-        QCOMPARE(admitted, PeerLineLimit::kPeersKept - 1 + PeerLineLimit::kLinesPerWindow);
+        if (outcome == "refused, the registered one stays") {
+            QCOMPARE(fixture.actions.lines,
+                     QStringList{"다른 주소에서 이미 연결된 장치의 등록 거부 (main_pos POS-1): "
+                                 "10.0.0.2:" +
+                                 QString::number(50000 + newcomer) +
+                                 " (연결된 곳 10.0.0.1:" + QString::number(50000 + earlier) + ")"});
+        }
+        if (outcome == "refused, the registered one forgotten")
+            QCOMPARE(fixture.actions.lines.last(), "동일한 클라이언트가 연결되어 있음 - main_pos");
+    }
+
+    // The real main POS that comes back from a new address while the registered connection
+    // lives gets in once that connection has ended (a dead peer is found within a minute).
+    void aDeviceFromANewAddressGetsInOnceItsOldConnectionEnded() {
+        Store store;
+        const ConnectionId moved = store.fixture.open("10.0.0.7");
+        store.fixture.send(moved, RelayFixture::registration("main_pos", "POS-1"));
+        QVERIFY(store.fixture.clients.find(store.mainPos) != nullptr);
+        store.fixture.relay.connectionEnded(store.mainPos);
+        const ConnectionId again = store.fixture.open("10.0.0.7");
+        store.fixture.send(again, RelayFixture::registration("main_pos", "POS-1"));
+        QVERIFY(store.fixture.clients.find(again) != nullptr);
+        QCOMPARE(store.fixture.relay.businessStatus(), std::string("OPEN"));
     }
 };
 
