@@ -1,9 +1,11 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -49,7 +51,7 @@ QByteArray drain(int descriptor) {
 }  // namespace
 
 // The headless program on a bad day: its standard error closed or never read, no descriptors
-// left, terminals that never finish their messages.
+// left, terminals that never finish their messages, a storm of reload requests.
 class HeadlessStrainTest : public QObject {
     Q_OBJECT
 
@@ -221,6 +223,31 @@ class HeadlessStrainTest : public QObject {
         text += server.readDiagnostics();
         QVERIFY(text.contains("멈춤"));
         verifyDiagnosticLines(text);
+        QVERIFY(server.stop());
+    }
+
+    void aStormOfReloadRequestsLeavesItServingAndStoppable() {
+        QTemporaryDir dir;
+        const QString listPath = dir.filePath("known_devices.txt");
+        const auto writeList = [&](const QByteArray& text) {
+            QFile file(listPath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        };
+        writeList("main_pos POS-1\n");
+        RelayProcess server(RelayProcess::Diagnostics::keep,
+                            {.extraArguments = {"--known-devices", listPath}});
+        QVERIFY(server.waitForDiagnostic("승인된 장치 1개"));
+        // The edit shows whether the list was read again after the storm.
+        writeList("main_pos POS-1\norder_tab TAB-1\n");
+        const auto pid = static_cast<pid_t>(server.process().processId());
+        for (int i = 0; i < 10000; ++i) ::kill(pid, SIGHUP);
+        QVERIFY(server.waitForDiagnostic("등록된 장치만 허용: 승인된 장치 2개 (" +
+                                         listPath.toUtf8() + ")\n"));
+        LoopbackTerminal tablet(server.port());
+        tablet.registerAs("order_tab", "TAB-1");
+        QVERIFY(tablet.waitForFrames(1));
+        QCOMPARE(tablet.framesWithCmd("ack_register_client").size(), 1);
         QVERIFY(server.stop());
     }
 };
