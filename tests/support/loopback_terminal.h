@@ -15,9 +15,12 @@ namespace orvo::test {
 // broken terminal would) and collects the frames the server sends it.
 class LoopbackTerminal {
   public:
-    explicit LoopbackTerminal(quint16 port) {
+    // `from` is the terminal's own address: any of the loopback range, so that a test can play
+    // terminals of several addresses.
+    explicit LoopbackTerminal(quint16 port, const QString& from = QStringLiteral("127.0.0.1")) {
         QObject::connect(&socket_, &QTcpSocket::readyRead,
                          [this] { received_ += socket_.readAll(); });
+        socket_.bind(QHostAddress(from));
         socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
         connected_ = socket_.waitForConnected(3000);
     }
