@@ -8,6 +8,7 @@
 #include "platform/window_manager.h"
 #include "widget/product_name.h"
 #include "widget/relay_control.h"
+#include "widget/terminal_text.h"
 
 namespace orvo {
 
@@ -67,9 +68,8 @@ void SystemTray::notify(const QString& text) {
 
 void SystemTray::announceWaiting(const WaitingDevice& device) {
     if (!iconShown_) return;
-    notify(
-        QStringLiteral("승인 대기 중인 장치: %1 %2")
-            .arg(productDisplayName(device.productCode), QString::fromStdString(device.deviceId)));
+    notify(QStringLiteral("승인 대기 중인 장치: %1 %2")
+               .arg(productDisplayName(device.productCode), terminalText(device.deviceId)));
 }
 
 QString SystemTray::iconName() const {

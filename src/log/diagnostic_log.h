@@ -11,8 +11,8 @@ namespace orvo {
 
 // The diagnostic log: one line per event, written to standard error. Lines are buffered within
 // an event and handed out when the event ends (flush), never held longer. Writing to standard
-// error never blocks the caller (see LogWriter). Text is kept to one line: control characters
-// are escaped.
+// error never blocks the caller (see LogWriter). Text is kept to one line and shown as written:
+// control and bidirectional-format characters are escaped (appendEscapedText).
 class DiagnosticLog {
   public:
     DiagnosticLog() : writer_(stderr, LogWriter::Mode::background) {}

@@ -3,16 +3,24 @@
 
 #include "log/diagnostic_log.h"
 
-// Every diagnostic line stays one line, whatever text from a terminal it quotes.
+// Every diagnostic line stays one line and reads as written, whatever text from a terminal it
+// quotes.
 class DiagnosticLogTest : public QObject {
     Q_OBJECT
 
-    static QByteArray written(std::string_view line) {
+    enum class Way { inAnEvent, fromAnyThread };
+
+    static QByteArray written(const QByteArray& line, Way way) {
+        const std::string_view quoted(line.constData(), std::size_t(line.size()));
         std::FILE* file = std::tmpfile();
         {
             orvo::DiagnosticLog log(file);
-            log.write(line);
-            log.flush();
+            if (way == Way::inAnEvent) {
+                log.write(quoted);
+                log.flush();
+            } else {
+                log.writeFromAnyThread(quoted);
+            }
         }
         std::rewind(file);
         char text[512] = {};
@@ -34,15 +42,72 @@ class DiagnosticLogTest : public QObject {
         QTest::newRow("terminal escape, late in the line")
             << QByteArray("device id T0123456789\x1b[2J")
             << QByteArray("device id T0123456789\\x1b[2J\n");
+        QTest::newRow("delete, late in the line") << QByteArray("device id T0123456789\x7f")
+                                                  << QByteArray("device id T0123456789\\x7f\n");
         QTest::newRow("delete and a zero byte")
             << QByteArray("x\x7fy", 3) + QByteArray(1, '\0') << QByteArray("x\\x7fy\\x00\n");
+
+        // C1 controls, the line and paragraph separators and the bidirectional controls: each
+        // alone (a line shorter than eight bytes), within a long line and at its end.
+        const char32_t escaped[] = {0x0080, 0x0085, 0x009B, 0x009F, 0x061C, 0x200E, 0x200F, 0x2028,
+                                    0x2029, 0x202A, 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+        for (const char32_t codePoint : escaped) {
+            const QByteArray encoded = QString::fromUcs4(&codePoint, 1).toUtf8();
+            const QByteArray escape =
+                "\\u" + QByteArray::number(uint(codePoint), 16).rightJustified(4, '0');
+            const QByteArray name = "U+" + QByteArray::number(uint(codePoint), 16);
+            QTest::newRow(name + " alone") << encoded << escape + "\n";
+            QTest::newRow(name + " within a long line")
+                << "device id 주방-" + encoded + "01, and more text after it"
+                << "device id 주방-" + escape + "01, and more text after it\n";
+            QTest::newRow(name + " ending a long line")
+                << "device id 주방-01 " + encoded << "device id 주방-01 " + escape + "\n";
+        }
     }
 
     void controlCharactersAreEscaped() {
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, written);
-        QCOMPARE(DiagnosticLogTest::written(std::string_view(line.constData(), line.size())),
-                 written);
+        QCOMPARE(DiagnosticLogTest::written(line, Way::inAnEvent), written);
+        QCOMPARE(DiagnosticLogTest::written(line, Way::fromAnyThread), written);
+    }
+
+    // Characters beside the escaped ranges, text of other scripts and bytes that are not
+    // valid UTF-8 are written byte for byte as they came (apart from the C0 escapes).
+    void everythingElseIsKeptAsItCame_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("written");
+        for (const char32_t codePoint : {0x007Eu, 0x00A0u, 0x061Bu, 0x061Du, 0x200Du, 0x2010u,
+                                         0x2026u, 0x2027u, 0x202Fu, 0x2065u, 0x206Au}) {
+            const QByteArray encoded = QString::fromUcs4(&codePoint, 1).toUtf8();
+            QTest::newRow("U+" + QByteArray::number(codePoint, 16))
+                << "before " + encoded + " after"
+                << "before " + encoded + " after\n";
+        }
+        QTest::newRow("Korean") << QByteArray("주문 전송: 주방 태블릿 → 메인포스")
+                                << QByteArray("주문 전송: 주방 태블릿 → 메인포스\n");
+        QTest::newRow("plain ASCII") << QByteArray("place_order: order_tab - main_pos")
+                                     << QByteArray("place_order: order_tab - main_pos\n");
+        QTest::newRow("other scripts")
+            << QByteArray("café Ωμέγα שלום") << QByteArray("café Ωμέγα שלום\n");
+        QTest::newRow("lone 0xC2 at the end")
+            << QByteArray("device id T01\xc2") << QByteArray("device id T01\xc2\n");
+        QTest::newRow("0xE2 0x80 at the end")
+            << QByteArray("device id T01\xe2\x80") << QByteArray("device id T01\xe2\x80\n");
+        QTest::newRow("cut U+202E before a line break")
+            << QByteArray("T01\xe2\x80\n\xc2\r") << QByteArray("T01\xe2\x80\\n\xc2\\r\n");
+        QTest::newRow("0xC2 before a byte that cannot follow it")
+            << QByteArray("T01 \xc2\xc2\x85") << QByteArray("T01 \xc2\\u0085\n");
+        QTest::newRow("stray continuation bytes")
+            << QByteArray("T01 \x80\x85\x9b\xae end") << QByteArray("T01 \x80\x85\x9b\xae end\n");
+        QTest::newRow("U+0085 in an overlong form")
+            << QByteArray("T01 \xe0\x82\x85 end") << QByteArray("T01 \xe0\x82\x85 end\n");
+    }
+
+    void everythingElseIsKeptAsItCame() {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, written);
+        QCOMPARE(DiagnosticLogTest::written(line, Way::inAnEvent), written);
     }
 };
 

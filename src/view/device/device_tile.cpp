@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "widget/terminal_text.h"
 #include "widget/theme.h"
 
 namespace orvo {
@@ -34,7 +35,7 @@ DeviceTile::DeviceTile(ConnectionId connection, const Client& client, QWidget* p
     : PressableCard(parent), connection_(connection), client_(client) {
     styleWhiteCard(*this);
     setAccessibleName(QString::fromStdString(client.productName) + QLatin1Char(' ') +
-                      QString::fromStdString(client.deviceId));
+                      terminalText(client.deviceId));
     setAccessibleDescription(QStringLiteral("최근업데이트: ") +
                              QString::fromStdString(client.registeredAt));
     connect(this, &PressableCard::clicked, this, [this] { emit clicked(connection_, client_); });
@@ -44,8 +45,7 @@ DeviceTile::DeviceTile(ConnectionId connection, const Client& client, QWidget* p
     layout->addWidget(makeTileLabel(QStringLiteral("unknown"), themeFont(16, QFont::Bold), this));
     layout->addWidget(
         makeTileLabel(QString::fromStdString(client.productName), themeFont(kBodyText), this));
-    layout->addWidget(
-        makeTileLabel(QString::fromStdString(client.deviceId), themeFont(kBodyText), this));
+    layout->addWidget(makeTileLabel(terminalText(client.deviceId), themeFont(kBodyText), this));
     layout->addStretch(1);
     layout->addWidget(
         makeTileLabel(QStringLiteral("최근업데이트:"), themeFont(14, QFont::Bold), this));

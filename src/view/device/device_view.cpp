@@ -20,6 +20,7 @@
 #include "widget/product_name.h"
 #include "widget/relay_control.h"
 #include "widget/screen_stack.h"
+#include "widget/terminal_text.h"
 #include "widget/theme.h"
 #include "widget/title_bar.h"
 
@@ -238,7 +239,7 @@ void DeviceView::redrawWaiting(std::vector<WaitingDevice> waiting) {
 
 void DeviceView::confirmRemoval(const Client& client) {
     const QString question = productDisplayName(client.productCode) + QLatin1Char(' ') +
-                             QString::fromStdString(client.deviceId) +
+                             terminalText(client.deviceId) +
                              QStringLiteral(
                                  "\r\n이 장치를 승인된 장치 목록에서 삭제하고 연결을 끊습니다. "
                                  "삭제하시겠습니까?");

@@ -7,6 +7,7 @@
 
 #include "view/device/device_tile.h"
 #include "widget/product_name.h"
+#include "widget/terminal_text.h"
 #include "widget/theme.h"
 
 namespace orvo {
@@ -42,7 +43,7 @@ WaitingEntry::WaitingEntry(const WaitingDevice& device, QWidget* parent)
     : QFrame(parent), device_(device) {
     styleWhiteCard(*this);
     const QString name = productDisplayName(device.productCode);
-    const QString deviceId = QString::fromStdString(device.deviceId);
+    const QString deviceId = terminalText(device.deviceId);
     const QString identity = name + QLatin1Char(' ') + deviceId;
     setAccessibleName(QStringLiteral("승인 대기 ") + identity);
     setAccessibleDescription(QStringLiteral("마지막 시도: %1, 주소: %2")

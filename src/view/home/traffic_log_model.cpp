@@ -4,6 +4,7 @@
 #include <QColor>
 #include <algorithm>
 
+#include "widget/terminal_text.h"
 #include "widget/theme.h"
 
 namespace orvo {
@@ -12,8 +13,9 @@ namespace {
 constexpr int kShortIdLength = 16;
 constexpr auto kAbnormalShutdown = "abnormal_shutdown";
 
+// Every field of an entry may hold what a terminal sent.
 QString fieldText(const std::optional<std::string>& field) {
-    return field ? QString::fromStdString(*field) : QStringLiteral("-");
+    return field ? terminalText(*field) : QStringLiteral("-");
 }
 
 }  // namespace
@@ -92,8 +94,11 @@ QString TrafficLogModel::cellText(const MsgHeader& entry, int column) const {
         case productCode:
             return fieldText(entry.fromProductCode);
         case deviceId:
-            return entry.fromDeviceId ? shortDeviceId(QString::fromStdString(*entry.fromDeviceId))
-                                      : QStringLiteral("-");
+            // Cut before it is escaped, so that the cut never halves an escape.
+            return entry.fromDeviceId
+                       ? terminalText(shortDeviceId(QString::fromStdString(*entry.fromDeviceId))
+                                          .toStdString())
+                       : QStringLiteral("-");
         case deviceNo:
             return QString();
         case command:

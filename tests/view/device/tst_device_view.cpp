@@ -366,6 +366,36 @@ class TestDeviceView : public QObject {
         QVERIFY(showsWaiting(*view, 1));
     }
 
+    void aDeviceIdIsShownEscapedOnTilesEntriesAndTheRemovalQuestion() {
+        // A right-to-left override and a C1 line break, as a terminal may send them.
+        const QString sent = QStringLiteral("TAB") + QChar(0x202E) + QStringLiteral("01") +
+                             QChar(0x0085) + QStringLiteral("X");
+        const QString shown = QStringLiteral("TAB\\u202e01\\u0085X");
+        test::ConsoleFixture console;
+        auto tab = registered(console, QStringLiteral("order_tab"), sent);
+        QTRY_COMPARE(console.app().clients().size(), std::size_t{1});
+        admitOnlyTheStoresDevices(console);
+        DeviceView* view = openDeviceScreen(console, QStringLiteral("order_tab"));
+        QVERIFY(test::findByText(tile(*view, 0), shown) != nullptr);
+        QCOMPARE(tile(*view, 0)->accessibleName(), QStringLiteral("오더탭 ") + shown);
+
+        refused(console, QStringLiteral("order_tab"), sent + QStringLiteral("-2"));
+        QVERIFY(showsWaiting(*view, 1));
+        WaitingEntry* entry = view->waitingEntries().first();
+        QVERIFY(test::findByText(entry, shown + QStringLiteral("-2")) != nullptr);
+        QCOMPARE(entry->accessibleName(),
+                 QStringLiteral("승인 대기 오더탭 ") + shown + QStringLiteral("-2"));
+
+        DevicePanel* panel = openPanel(console, *view, 0);
+        QVERIFY(panel != nullptr);
+        test::ShownQuestion question;
+        test::answerNextQuestion(QMessageBox::No, {}, &question);
+        QVERIFY(test::clickText(panel, QStringLiteral("목록에서 삭제")));
+        QTRY_VERIFY(!question.text.isEmpty());
+        QCOMPARE(question.text.split(QRegularExpression(QStringLiteral("\r?\n"))).first(),
+                 QStringLiteral("오더탭 ") + shown);
+    }
+
     void closeButtonAndBarrierCloseThePanel() {
         test::ConsoleFixture console;
         auto tab = registered(console, QStringLiteral("order_tab"), QStringLiteral("TAB-A"));

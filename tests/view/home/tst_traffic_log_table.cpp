@@ -1,6 +1,7 @@
 // The traffic-log table between redraws: rows come and go by insertions and removals, a tap
 // opens the row that was pressed, and a scrolled view stays on its rows.
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -133,6 +134,41 @@ class TestTrafficLogTable : public QObject {
         record(fixture.log, 64, 2);
         fixture.model.refresh();
         QCOMPARE(fixture.idAt(QPoint(5, 5)), QStringLiteral("m65"));
+    }
+
+    // What a terminal sent is shown escaped, in the cell and to a screen reader alike; a long
+    // device id is cut before it is escaped, so that the cut never halves an escape.
+    void terminalTextsAreShownEscaped() {
+        TableFixture fixture(0);
+        const auto recordDeparture = [&](const char* productCode, const char* deviceId) {
+            MsgHeader entry;
+            entry.cmd = "abnormal_shutdown";
+            entry.fromProductCode = productCode;
+            entry.fromDeviceId = deviceId;
+            fixture.log.recordEntry(std::move(entry));
+        };
+        recordDeparture("order_tab", "ABCDEFGHIJKLMNO\xe2\x80\xaeXYZ");
+        recordDeparture("order_tab\xc2\x9b",
+                        "TAB\xe2\x80\xae"
+                        "01\xc2\x85X");
+        fixture.model.refresh();
+        QAccessibleTableInterface* cells =
+            QAccessible::queryAccessibleInterface(&fixture.table)->tableInterface();
+        QVERIFY(cells != nullptr);
+
+        const struct {
+            int row;
+            int column;
+            QString shown;
+        } expected[] = {
+            {0, TrafficLogModel::deviceId, QStringLiteral("TAB\\u202e01\\u0085X")},
+            {0, TrafficLogModel::productCode, QStringLiteral("order_tab\\u009b")},
+            {1, TrafficLogModel::deviceId, QStringLiteral("ABCDEFGHIJKLMNO\\u202e...")},
+        };
+        for (const auto& cell : expected) {
+            QCOMPARE(fixture.model.index(cell.row, cell.column).data().toString(), cell.shown);
+            QCOMPARE(cells->cellAt(cell.row, cell.column)->text(QAccessible::Name), cell.shown);
+        }
     }
 };
 
