@@ -161,6 +161,22 @@ class HeadlessGuestsTest : public QObject {
         QVERIFY2(lines.size() < 16'000, QByteArray::number(lines.size()).constData());
         QVERIFY(server.stop());
     }
+
+    // A stranger's text reaches the log only with its control and direction characters escaped.
+    void aStrangersTextIsEscapedInTheLog() {
+        auto server = storeRelay();
+        QVERIFY(server && server->isRunning());
+        LoopbackTerminal stranger(server->port(), kStranger);
+        stranger.registerAs("main_pos", QString::fromUtf8("POS\u202e1\u0085\u2028X"));
+        QVERIFY(stranger.waitForDisconnect());
+        QVERIFY(server->waitForDiagnostic("승인되지 않은 장치의 등록 거부"));
+        const QByteArray& lines = server->diagnostics();
+        QVERIFY2(lines.contains(R"((main_pos POS\u202e1\u0085\u2028X): 127.0.0.66:)"),
+                 lines.right(400).constData());
+        for (const char* raw : {"\u202e", "\u0085", "\u2028"})
+            QVERIFY(!lines.contains(QString::fromUtf8(raw).toUtf8()));
+        QVERIFY(server->stop());
+    }
 };
 
 QTEST_GUILESS_MAIN(HeadlessGuestsTest)
