@@ -326,8 +326,11 @@ void Transport::closeOverdue() {
         if (connection != nullptr && connection->deadline() <= now) overdue.push_back(connection);
     }
     for (Connection* connection : overdue) {
-        // A peer that does not take the last frames loses them; one that only never ended its
-        // stream has had them all.
+        // A peer that does not take the last frames loses them. A lingering one has had them
+        // handed to the system, which sends them after the orderly close; but a peer that keeps
+        // sending meanwhile gets a reset for what arrives after the close, and a reset makes its
+        // side throw away what it had not read yet: a terminal that sends without reading loses
+        // the last frames all the same.
         if (connection->phase() == Connection::Phase::lingering) {
             connection->stop(Connection::Close::inOrder);
         } else {
@@ -354,8 +357,10 @@ void Transport::closeAll(Clock::time_point deadline) {
 void Transport::endRemaining() {
     for (const auto& [id, connection] : connections_) {
         if (connection->phase() == Connection::Phase::ended) continue;
-        // A lingering connection has handed everything to the system, which still delivers it
-        // after an orderly close; the others lose what is queued.
+        // A lingering connection has handed everything to the system, which sends it after the
+        // orderly close; its peer receives it unless it keeps sending: what arrives after the
+        // close is answered with a reset, and the reset throws away on the peer's side what it
+        // had not read yet. The others lose what is queued.
         if (connection->phase() == Connection::Phase::lingering) {
             connection->stop(Connection::Close::inOrder);
         } else {
