@@ -130,7 +130,7 @@ QTableView* MyHomePage::buildTable() {
     table->setModel(model_);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setFocusPolicy(Qt::NoFocus);
+    table->setAccessibleName(QStringLiteral("전문 목록"));
     table->setShowGrid(false);
     table->setFrameShape(QFrame::NoFrame);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -142,7 +142,7 @@ QTableView* MyHomePage::buildTable() {
     table_ = table;
     applyThemeColours();
     table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
-    connect(table, &TrafficLogTable::rowTapped, this, &MyHomePage::openRow);
+    connect(table, &TrafficLogTable::rowOpened, this, &MyHomePage::openRow);
     return table;
 }
 
