@@ -193,6 +193,8 @@ void MyHomePage::openRow(int row) {
     auto* box = new QPlainTextEdit;
     box->setObjectName(QStringLiteral("messageText"));
     box->setAccessibleName(QStringLiteral("전문 내용"));
+    // Tab goes on to the popup's close button instead of typing into the text.
+    box->setTabChangesFocus(true);
     box->setPlainText(entry->messageText ? QString::fromStdString(*entry->messageText) : QString());
     const QFontMetrics metrics(box->font());
     box->setFixedHeight(metrics.lineSpacing() * kDetailLines +
