@@ -119,6 +119,8 @@ QWidget* MyHomePage::buildCounterRow() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No stop of Tab: the cards in it are.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedHeight(NumCard::kSize + 24 +
                            scroll->horizontalScrollBar()->sizeHint().height());
     return scroll;
