@@ -1,5 +1,6 @@
 #include "widget/popup_route.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +16,9 @@ PopupRoute::PopupRoute(QWidget* content, const QColor& barrierColor, Margins mar
       from_(from),
       durationMs_(durationMs) {
     content_->setParent(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // It takes the keyboard when it opens (open()), but is no stop of Tab: the barrier has no
+    // name to read, and Tab goes on to the panel's controls.
+    setFocusPolicy(Qt::NoFocus);
     animation_.setDuration(durationMs_);
     animation_.setEasingCurve(QEasingCurve::Linear);
     connect(&animation_, &QVariantAnimation::valueChanged, this,
@@ -33,6 +36,7 @@ QRect PopupRoute::panelRect() const {
 
 void PopupRoute::open() {
     // Takes the keyboard from the screen below, so that Escape reaches it.
+    returnFocus_ = QApplication::focusWidget();
     setFocus(Qt::PopupFocusReason);
     place(0);
     animation_.setStartValue(0.0);
@@ -45,6 +49,10 @@ void PopupRoute::dismiss() {
     dismissed_ = true;
     // The screen below takes the pointer again while the panel leaves.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The keyboard goes back where it was before the popup opened, such as the row it opened.
+    QWidget* focused = QApplication::focusWidget();
+    if (returnFocus_ && (focused == this || isAncestorOf(focused)))
+        returnFocus_->setFocus(Qt::PopupFocusReason);
     emit closed();
     animation_.stop();
     animation_.setStartValue(progress_);
@@ -90,6 +98,22 @@ void PopupRoute::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool PopupRoute::focusNextPrevChild(bool next) {
+    // The screen below lies behind the barrier: Tab goes round the panel's controls.
+    QWidget* const from = QApplication::focusWidget();
+    if (from == nullptr || dismissed_) return QWidget::focusNextPrevChild(next);
+    QWidget* candidate = from;
+    do {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus) != 0) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    } while (candidate != from);
+    return false;
 }
 
 void PopupRoute::resizeEvent(QResizeEvent*) {

@@ -9,7 +9,8 @@ namespace orvo {
 
 // A panel over the current screen, set in from the window's edges by its margins, on a tinted
 // barrier. It slides in from one edge when opened and back out when dismissed; a tap on the
-// barrier, or Escape, asks the screen stack to remove it.
+// barrier, or Escape, asks the screen stack to remove it. It holds the keyboard while open (Tab
+// goes round the panel's controls) and gives it back when dismissed.
 class PopupRoute : public QWidget {
     Q_OBJECT
 
@@ -45,6 +46,7 @@ class PopupRoute : public QWidget {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
@@ -57,6 +59,7 @@ class PopupRoute : public QWidget {
     int durationMs_;
     qreal progress_ = 0;
     bool dismissed_ = false;
+    QPointer<QWidget> returnFocus_;
     QVariantAnimation animation_;
 };
 

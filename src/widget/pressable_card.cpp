@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include "widget/focus_ring.h"
+
 namespace orvo {
 
 PressableCard::PressableCard(QWidget* parent) : QAbstractButton(parent) {
@@ -19,11 +21,7 @@ void PressableCard::paintEvent(QPaintEvent*) {
     QStyleOption option;
     option.initFrom(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    if (!hasFocus()) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    if (hasFocus()) drawFocusRing(painter, rect(), palette());
 }
 
 void PressableCard::keyPressEvent(QKeyEvent* event) {

@@ -92,6 +92,38 @@ class TestWidgets : public QObject {
         QCOMPARE(stack_->depth(), 1);
     }
 
+    void aPopupHoldsTheKeyboardAndGivesItBack() {
+        // A screen with a control of its own, the one that opens the popup.
+        auto* screen = new QWidget;
+        auto* opener = new QPushButton(QStringLiteral("열기"), screen);
+        stack_->push(screen);
+        stack_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(stack_.get()));
+        opener->setFocus(Qt::TabFocusReason);
+
+        auto* panel = new QWidget;
+        auto* first = new QPushButton(QStringLiteral("첫째"), panel);
+        auto* second = new QPushButton(QStringLiteral("둘째"), panel);
+        auto* popup = new SlidePopup(panel, 1280 * 0.7);
+        stack_->push(popup);
+        QVERIFY(popup->focusPolicy() == Qt::NoFocus);
+
+        // Tab goes round the panel, both ways, and never reaches the screen behind the barrier.
+        const QList<QPair<Qt::Key, QPushButton*>> presses{{Qt::Key_Tab, first},
+                                                          {Qt::Key_Tab, second},
+                                                          {Qt::Key_Tab, first},
+                                                          {Qt::Key_Backtab, second},
+                                                          {Qt::Key_Backtab, first}};
+        for (const auto& [key, focused] : presses) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(stack_->top(), screen);
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
     void detailPopupClosesByItsCloseButton() {
         PopupLayout* popup = showPopup(*stack_, new QWidget);
         QVERIFY(test::findByText(popup, QStringLiteral("전문 내용")) != nullptr);

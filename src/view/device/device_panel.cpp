@@ -14,12 +14,8 @@
 namespace orvo {
 
 DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget* parent)
-    : QWidget(parent),
-      connection_(connection),
-      client_(client),
-      restartCard_(new PressableCard(this)),
-      restartSymbol_(new QToolButton(restartCard_)),
-      removeCard_(new PressableCard(this)) {
+    : QWidget(parent), connection_(connection), client_(client) {
+    // Every control is made in the order shown, which Tab and the accessibility tree follow.
     setAutoFillBackground(true);
     const ColorScheme& scheme = colorScheme();
     auto* layout = new QVBoxLayout(this);
@@ -43,6 +39,7 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     top->addWidget(new QLabel(productDisplayName(client_.productCode), this));
     layout->addLayout(top);
 
+    restartCard_ = new PressableCard(this);
     styleWhiteCard(*restartCard_);
     restartCard_->setAccessibleName(QStringLiteral("재실행"));
     // The symbol button takes its own presses, so only the rest of the card reaches here.
@@ -56,6 +53,7 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     label->setPalette(dark);
     card->addWidget(label);
     card->addStretch(1);
+    restartSymbol_ = new QToolButton(restartCard_);
     restartSymbol_->setObjectName(QStringLiteral("restartSymbol"));
     restartSymbol_->setAccessibleName(QStringLiteral("재실행 아이콘"));
     restartSymbol_->setAutoRaise(true);
@@ -64,6 +62,7 @@ DevicePanel::DevicePanel(ConnectionId connection, const Client& client, QWidget*
     card->addWidget(restartSymbol_);
     layout->addWidget(restartCard_);
 
+    removeCard_ = new PressableCard(this);
     styleWhiteCard(*removeCard_);
     const QString remove = QStringLiteral("목록에서 삭제");
     removeCard_->setAccessibleName(remove);

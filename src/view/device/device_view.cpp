@@ -84,6 +84,8 @@ DeviceView::DeviceView(AppServices& services, const QString& productCode, QWidge
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("deviceScroll"));
+    // A stop of Tab, so that the arrow keys scroll a grid taller than the window.
+    scroll->setAccessibleName(QStringLiteral("장치 리스트"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

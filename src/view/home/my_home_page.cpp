@@ -119,6 +119,8 @@ QWidget* MyHomePage::buildCounterRow() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No stop of Tab: the cards in it are.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedHeight(NumCard::kSize + 24 +
                            scroll->horizontalScrollBar()->sizeHint().height());
     return scroll;
@@ -130,7 +132,7 @@ QTableView* MyHomePage::buildTable() {
     table->setModel(model_);
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setFocusPolicy(Qt::NoFocus);
+    table->setAccessibleName(QStringLiteral("전문 목록"));
     table->setShowGrid(false);
     table->setFrameShape(QFrame::NoFrame);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -142,7 +144,7 @@ QTableView* MyHomePage::buildTable() {
     table_ = table;
     applyThemeColours();
     table->setStyleSheet(QStringLiteral("QTableView::item { padding-left: 8px; }"));
-    connect(table, &TrafficLogTable::rowTapped, this, &MyHomePage::openRow);
+    connect(table, &TrafficLogTable::rowOpened, this, &MyHomePage::openRow);
     return table;
 }
 
@@ -193,6 +195,8 @@ void MyHomePage::openRow(int row) {
     auto* box = new QPlainTextEdit;
     box->setObjectName(QStringLiteral("messageText"));
     box->setAccessibleName(QStringLiteral("전문 내용"));
+    // Tab goes on to the popup's close button instead of typing into the text.
+    box->setTabChangesFocus(true);
     box->setPlainText(entry->messageText ? QString::fromStdString(*entry->messageText) : QString());
     const QFontMetrics metrics(box->font());
     box->setFixedHeight(metrics.lineSpacing() * kDetailLines +

@@ -11,8 +11,10 @@
 namespace orvo {
 namespace {
 
-// One cell of the table, or, in row -1, the heading of a column.
-class LogCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+// One cell of the table, or, in row -1, the heading of a column. A cell's press opens its row.
+class LogCell : public QAccessibleInterface,
+                public QAccessibleTableCellInterface,
+                public QAccessibleActionInterface {
   public:
     LogCell(QTableView* view, int row, int column) : view_(view), row_(row), column_(column) {}
 
@@ -32,6 +34,12 @@ class LogCell : public QAccessibleInterface, public QAccessibleTableCellInterfac
         QAccessible::State state;
         state.readOnly = true;
         state.invisible = rect().isEmpty();
+        if (row_ >= 0) {
+            state.focusable = true;
+            const QModelIndex current = isValid() ? view_->currentIndex() : QModelIndex();
+            state.focused =
+                view_ && view_->hasFocus() && current.row() == row_ && current.column() == column_;
+        }
         return state;
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -58,7 +66,19 @@ class LogCell : public QAccessibleInterface, public QAccessibleTableCellInterfac
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TableCellInterface && row_ >= 0)
             return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface && row_ >= 0)
+            return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        auto* table = qobject_cast<TrafficLogTable*>(view_);
+        if (action == pressAction() && table) table->openRow(row_);
+    }
+    QStringList keyBindingsForAction(const QString& action) const override {
+        if (action == pressAction()) return {QStringLiteral("Return")};
+        return {};
     }
 
     bool isSelected() const override { return false; }
@@ -111,7 +131,11 @@ class LogTable : public QAccessibleWidget, public QAccessibleTableInterface {
         const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
         return index.isValid() ? cellAt(index.row(), index.column()) : nullptr;
     }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override {
+        const QModelIndex current = view()->currentIndex();
+        return view()->hasFocus() && current.isValid() ? cellAt(current.row(), current.column())
+                                                       : nullptr;
+    }
 
     QAccessibleInterface* cellAt(int row, int column) const override {
         if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;

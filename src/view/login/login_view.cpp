@@ -37,15 +37,19 @@ LoginView::LoginView(LoginContext context, QWidget* parent)
                                                   std::function<void()> closed) {
                 show(this, title, content, std::move(closed));
             }) {
+    // Made in the order shown, which Tab and the accessibility tree follow: the bar first.
+    QWidget* bar = buildTitleBar(context);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No stop of Tab: the form's controls are.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(buildForm());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildTitleBar(context));
+    layout->addWidget(bar);
     layout->addWidget(scroll, 1);
 
     connect(&flow_, &SignInFlow::formFilled, this, &LoginView::showForm);
@@ -84,6 +88,19 @@ QWidget* LoginView::buildTitleBar(const LoginContext& context) {
 
 QWidget* LoginView::buildForm() {
     auto* page = new QWidget;
+    // The logo and the heading above the form are read before it.
+    auto* logo = new QLabel(page);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setAccessibleName(QStringLiteral("오르보"));
+    const QPixmap logoImage(QStringLiteral(":/assets/images/orvo.png"));
+    logo->setPixmap(
+        logoImage.scaledToWidth(qMin(logoImage.width(), 240), Qt::SmoothTransformation));
+    auto* heading = new QLabel(QStringLiteral("시작하기"), page);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(28);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+
     auto* form = new QWidget(page);
     form->setFixedWidth(kFormWidth);
     auto* fields = new QVBoxLayout(form);
@@ -145,18 +162,6 @@ QWidget* LoginView::buildForm() {
     fields->addWidget(signInSlot_);
     fields->addSpacing(8);
     fields->addLayout(autoLoginRow);
-
-    auto* logo = new QLabel(page);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setAccessibleName(QStringLiteral("오르보"));
-    const QPixmap logoImage(QStringLiteral(":/assets/images/orvo.png"));
-    logo->setPixmap(
-        logoImage.scaledToWidth(qMin(logoImage.width(), 240), Qt::SmoothTransformation));
-    auto* heading = new QLabel(QStringLiteral("시작하기"), page);
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(28);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
 
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 24, 24, 24);

@@ -1,13 +1,28 @@
 #include "view/setting/setting_tile.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace orvo {
+namespace {
+
+// A tile is a row of the settings list; as a plain frame it would read as a window's client
+// area.
+QAccessibleInterface* accessibleSettingTile(const QString& className, QObject* object) {
+    if (className != QLatin1String(SettingTile::staticMetaObject.className())) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::ListItem);
+}
+
+}  // namespace
 
 SettingTile::SettingTile(TileIcon icon, const QString& title, QWidget* parent)
     : QFrame(parent), icon_(icon), iconLabel_(new QLabel(this)) {
+    [[maybe_unused]] static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(accessibleSettingTile);
+        return true;
+    }();
     setMinimumHeight(56);
     setAccessibleName(title);
     auto* layout = new QHBoxLayout(this);

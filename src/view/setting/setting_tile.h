@@ -10,8 +10,8 @@ class QLabel;
 namespace orvo {
 
 // One row of the grouped settings list: an icon in the text colour (drawn again when the theme
-// changes), a title, and a value or a control at the right end. Read aloud by its title; a row
-// that is pressed lies in a PressableCard.
+// changes), a title, and a value or a control at the right end. Read aloud by its title, as an
+// item of a list; a row that is pressed lies in a PressableCard, read as a button.
 class SettingTile : public QFrame {
     Q_OBJECT
 

@@ -32,15 +32,19 @@ QLabel* sectionTitle(const QString& text, QWidget* parent) {
 
 SettingView::SettingView(SettingContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
+    // Made in the order shown, which Tab and the accessibility tree follow: the bar first.
+    QWidget* bar = buildTitleBar();
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A stop of Tab, so that the arrow keys scroll to the tiles that Tab does not reach.
+    scroll->setAccessibleName(QStringLiteral("설정"));
     scroll->setWidget(buildList());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildTitleBar());
+    layout->addWidget(bar);
     layout->addWidget(scroll, 1);
     redraw();
 }

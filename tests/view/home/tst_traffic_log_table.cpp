@@ -1,9 +1,11 @@
 // The traffic-log table between redraws: rows come and go by insertions and removals, a tap
-// opens the row that was pressed, and a scrolled view stays on its rows.
+// opens the row that was pressed, and a scrolled view stays on its rows; from the keyboard,
+// the arrow keys choose a row and Enter opens it.
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,6 +49,14 @@ struct TableFixture {
 
     // The row under a point of the viewport, by message id.
     QString idAt(QPoint at) { return messageIdAt(model, table.indexAt(at).row()); }
+
+    // The table as Tab leaves it: focused in an active window.
+    bool focusByTab() {
+        table.activateWindow();
+        if (!QTest::qWaitForWindowActive(&table)) return false;
+        table.setFocus(Qt::TabFocusReason);
+        return table.hasFocus();
+    }
 };
 
 }  // namespace
@@ -95,7 +105,7 @@ class TestTrafficLogTable : public QObject {
 
     void aTapThatStraddlesARedrawOpensThePressedRow() {
         TableFixture fixture(30);
-        QSignalSpy taps(&fixture.table, &TrafficLogTable::rowTapped);
+        QSignalSpy taps(&fixture.table, &TrafficLogTable::rowOpened);
         const QPoint at = fixture.table.visualRect(fixture.model.index(2, 1)).center();
         const QString pressed = fixture.idAt(at);
 
@@ -111,7 +121,7 @@ class TestTrafficLogTable : public QObject {
 
     void aPressDraggedAwayIsNoTap() {
         TableFixture fixture(30);
-        QSignalSpy taps(&fixture.table, &TrafficLogTable::rowTapped);
+        QSignalSpy taps(&fixture.table, &TrafficLogTable::rowOpened);
         const QPoint at = fixture.table.visualRect(fixture.model.index(2, 1)).center();
         QTest::mousePress(fixture.table.viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(fixture.table.viewport(), Qt::LeftButton, {}, at + QPoint(0, 120));
@@ -169,6 +179,74 @@ class TestTrafficLogTable : public QObject {
             QCOMPARE(fixture.model.index(cell.row, cell.column).data().toString(), cell.shown);
             QCOMPARE(cells->cellAt(cell.row, cell.column)->text(QAccessible::Name), cell.shown);
         }
+    }
+
+    void theKeyboardChoosesARowAndEnterOpensIt_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("openedRow");
+        QTest::newRow("the first row, as Tab reaches the table") << QList<int>{Qt::Key_Return} << 0;
+        QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return} << 2;
+        QTest::newRow("up at the top stays, Enter of the keypad")
+            << QList<int>{Qt::Key_Up, Qt::Key_Enter | Qt::KeypadModifier} << 0;
+        QTest::newRow("end") << QList<int>{Qt::Key_End, Qt::Key_Return} << 29;
+        QTest::newRow("end, home, down")
+            << QList<int>{Qt::Key_End, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return} << 1;
+        QTest::newRow("sideways stays on the row")
+            << QList<int>{Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return} << 1;
+    }
+
+    void theKeyboardChoosesARowAndEnterOpensIt() {
+        QFETCH(QList<int>, keys);
+        QFETCH(int, openedRow);
+        TableFixture fixture(30);
+        QSignalSpy opened(&fixture.table, &TrafficLogTable::rowOpened);
+        QVERIFY(fixture.focusByTab());
+        for (const int key : keys) {
+            QTest::keyClick(&fixture.table, Qt::Key(key & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask));
+        }
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.first().first().toInt(), openedRow);
+        // The opened row is where the keyboard stays, and where it is seen to be.
+        QCOMPARE(fixture.table.currentIndex().row(), openedRow);
+        QVERIFY(fixture.table.viewport()->rect().intersects(
+            fixture.table.visualRect(fixture.table.currentIndex())));
+    }
+
+    void theChosenRowStaysOnItsEntryWhileTheLogGrows() {
+        TableFixture fixture(30);
+        QSignalSpy opened(&fixture.table, &TrafficLogTable::rowOpened);
+        QVERIFY(fixture.focusByTab());
+        QTest::keyClick(&fixture.table, Qt::Key_Down);
+        const QString chosen = messageIdAt(fixture.model, fixture.table.currentIndex().row());
+
+        record(fixture.log, 30, 3);
+        fixture.model.refresh();
+        QTest::keyClick(&fixture.table, Qt::Key_Return);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(messageIdAt(fixture.model, opened.first().first().toInt()), chosen);
+    }
+
+    void tabLeavesTheTable() {
+        QWidget window;
+        auto* before = new QWidget(&window);
+        before->setFocusPolicy(Qt::TabFocus);
+        TrafficLog log;
+        record(log, 0, 5);
+        TrafficLogModel model(log);
+        auto* table = new TrafficLogTable(&window);
+        table->setModel(&model);
+        auto* after = new QWidget(&window);
+        after->setFocusPolicy(Qt::TabFocus);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QTest::keyClick(table, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
     }
 };
 
