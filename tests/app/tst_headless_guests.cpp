@@ -42,25 +42,39 @@ class HeadlessGuestsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    std::unique_ptr<RelayProcess> server_;
+
+    void start(const QByteArray& limits = {}) {
+        server_ = std::make_unique<RelayProcess>(RelayProcess::Diagnostics::keep,
+                                                 RelayProcess::Options{.limits = limits});
+        QVERIFY(server_->isRunning());
+    }
 
     // A relay that admits only the store's main POS and order tablet.
-    std::unique_ptr<RelayProcess> storeRelay(const QByteArray& limits = {}) {
+    void startStoreRelay(const QByteArray& limits = {}) {
         const QString path = dir_.filePath("known_devices.txt");
         QFile list(path);
-        if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
         list.write("main_pos POS-1\norder_tab TAB-1\n");
         list.close();
-        return std::make_unique<RelayProcess>(
+        server_ = std::make_unique<RelayProcess>(
             RelayProcess::Diagnostics::keep,
             RelayProcess::Options{.limits = limits, .extraArguments = {"--known-devices", path}});
+        QVERIFY(server_->isRunning());
     }
 
   private slots:
+    // After the test's terminals have gone, so that the relay's end waits for nobody.
+    void cleanup() {
+        if (server_) QVERIFY(server_->stop());
+        server_.reset();
+    }
+
     // Connections of one address that each hold an incomplete message, together just under the
     // budget: the main POS's larger message takes it over, and the cut falls on the stranger.
     void strangersCannotMakeTheRelayCutTheMainPos() {
-        RelayProcess server(RelayProcess::Diagnostics::keep,
-                            {.limits = "incomplete_budget=1000000"});
+        start("incomplete_budget=1000000");
+        RelayProcess& server = *server_;
         LoopbackTerminal mainPos(server.port());
         mainPos.registerAs("main_pos", "POS-1");
         QVERIFY(mainPos.waitForFrames(1));
@@ -85,13 +99,12 @@ class HeadlessGuestsTest : public QObject {
                 return stranger->socket().state() == QAbstractSocket::UnconnectedState;
             });
         }));
-        QVERIFY(server.stop());
     }
 
     // A stranger who knows the connected main POS's device id cannot take its place.
     void aConnectedTerminalKeepsItsPlace() {
-        auto server = storeRelay();
-        QVERIFY(server && server->isRunning());
+        startStoreRelay();
+        RelayProcess* server = server_.get();
         LoopbackTerminal mainPos(server->port());
         mainPos.registerAs("main_pos", "POS-1");
         QVERIFY(mainPos.waitForFrames(1));
@@ -111,12 +124,11 @@ class HeadlessGuestsTest : public QObject {
         QVERIFY(QTest::qWaitFor(
             [&] { return !mainPos.framesWithCmd("ack_get_business_status").isEmpty(); }));
         QCOMPARE(server->diagnostics().count("다른 주소에서 이미 연결된 장치의 등록 거부"), 3);
-        QVERIFY(server->stop());
     }
 
     void connectionsThatDoNotRegisterAreFewAndShortLived() {
-        auto server = storeRelay("registration_deadline_ms=1500");
-        QVERIFY(server && server->isRunning());
+        startStoreRelay("registration_deadline_ms=1500");
+        RelayProcess* server = server_.get();
         std::vector<std::unique_ptr<LoopbackTerminal>> strangers;
         for (int i = 0; i < 8; ++i)
             strangers.push_back(std::make_unique<LoopbackTerminal>(server->port(), kStranger));
@@ -136,12 +148,12 @@ class HeadlessGuestsTest : public QObject {
         QVERIFY(everyoneDisconnects(strangers, 5000));
         QVERIFY(server->waitForDiagnostic("등록하지 않은 연결을 닫음 ("));
         QCOMPARE(tablet.socket().state(), QAbstractSocket::ConnectedState);
-        QVERIFY(server->stop());
     }
 
     // Bad pieces and a flood of connections write a few lines, not one each.
     void aPeersBadInputAndChurnWriteFewLines() {
-        RelayProcess server(RelayProcess::Diagnostics::keep);
+        start();
+        RelayProcess& server = *server_;
         LoopbackTerminal sender(server.port(), "127.0.0.5");
         QByteArray pieces;
         for (int i = 0; i < 1'000; ++i) pieces += "x^EOM^";
@@ -159,13 +171,12 @@ class HeadlessGuestsTest : public QObject {
         QVERIFY(lines.count("JSON 파싱 오류") <= 20);
         QVERIFY(lines.count("새 연결 127.0.0.6:") <= 20);
         QVERIFY2(lines.size() < 16'000, QByteArray::number(lines.size()).constData());
-        QVERIFY(server.stop());
     }
 
     // A stranger's text reaches the log only with its control and direction characters escaped.
     void aStrangersTextIsEscapedInTheLog() {
-        auto server = storeRelay();
-        QVERIFY(server && server->isRunning());
+        startStoreRelay();
+        RelayProcess* server = server_.get();
         LoopbackTerminal stranger(server->port(), kStranger);
         stranger.registerAs("main_pos", QString::fromUtf8("POS\u202e1\u0085\u2028X"));
         QVERIFY(stranger.waitForDisconnect());
@@ -175,7 +186,6 @@ class HeadlessGuestsTest : public QObject {
                  lines.right(400).constData());
         for (const char* raw : {"\u202e", "\u0085", "\u2028"})
             QVERIFY(!lines.contains(QString::fromUtf8(raw).toUtf8()));
-        QVERIFY(server->stop());
     }
 };
 
