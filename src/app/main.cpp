@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
     if (commandLine.headless) {
         orvo::useHeadlessEventDispatcher();
         QCoreApplication application(argc, argv);
-        return orvo::runHeadless(commandLine.port, commandLine.logFile, commandLine.knownDevices);
+        return orvo::runHeadless(commandLine);
     }
     return orvo::runConsole(argc, argv, commandLine);
 }

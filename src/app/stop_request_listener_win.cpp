@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <functional>
+#include <string>
 
 #include "app/stop_request_listener.h"
+#include "platform/windows_arguments.h"
 
 namespace orvo {
 namespace {
@@ -32,6 +34,15 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // Answered with the port, plus 0x10000 for the headless relay: what the installer needs to start
 // the program again the way it ran. A number cannot carry anything else to whoever asks.
 constexpr UINT kRunningAsQuery = WM_APP + 1;
+
+// The headless relay's window is titled with its arguments, already quoted for a command line,
+// so that the installer starts it again with them after an upgrade by putting only the
+// program's path in front. Any process can read a title (GetWindowTextW) without a message to
+// this one.
+std::wstring windowTitle(const RunningAs& runningAs) {
+    if (!runningAs.headless) return L"orvo-server";
+    return windowsCommandLine(runningAs.arguments).toStdWString();
+}
 // Asks the program to read its files again (the list of approved terminals).
 constexpr UINT kReloadRequest = WM_APP + 2;
 
@@ -82,7 +93,8 @@ StopRequestListener::StopRequestListener(RunningAs runningAs, std::function<void
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kWindowClass;
     RegisterClassW(&windowClass);
-    platform_->window = CreateWindowExW(0, kWindowClass, L"orvo-server", WS_OVERLAPPED, 0, 0, 0, 0,
+    const std::wstring title = windowTitle(runningAs);
+    platform_->window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
                                         nullptr, nullptr, instance, nullptr);
     if (platform_->window != nullptr)
         SetWindowLongPtrW(platform_->window, GWLP_USERDATA,
