@@ -34,15 +34,6 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 // Answered with the port, plus 0x10000 for the headless relay: what the installer needs to start
 // the program again the way it ran. A number cannot carry anything else to whoever asks.
 constexpr UINT kRunningAsQuery = WM_APP + 1;
-
-// The headless relay's window is titled with its arguments, already quoted for a command line,
-// so that the installer starts it again with them after an upgrade by putting only the
-// program's path in front. Any process can read a title (GetWindowTextW) without a message to
-// this one.
-std::wstring windowTitle(const RunningAs& runningAs) {
-    if (!runningAs.headless) return L"orvo-server";
-    return windowsCommandLine(runningAs.arguments).toStdWString();
-}
 // Asks the program to read its files again (the list of approved terminals).
 constexpr UINT kReloadRequest = WM_APP + 2;
 
@@ -70,6 +61,15 @@ LRESULT CALLBACK stopWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 }
 
 constexpr wchar_t kWindowClass[] = L"OrvoServerStopRequests";
+
+// The headless relay's window is titled with its arguments, already quoted for a command line,
+// so that the installer starts it again with them after an upgrade by putting only the
+// program's path in front. Any process can read a title (GetWindowTextW) without a message to
+// this one.
+std::wstring windowTitle(const RunningAs& runningAs) {
+    if (!runningAs.headless) return L"orvo-server";
+    return windowsCommandLine(runningAs.arguments).toStdWString();
+}
 
 }  // namespace
 
