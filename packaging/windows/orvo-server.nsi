@@ -2,7 +2,7 @@
 ; an uninstaller listed in Apps & features. For a store PC left alone for years it also opens the
 ; relay's port in the firewall for the local subnet, starts the program at every sign-in, keeps
 ; crash dumps, and stops a running copy before it replaces or removes files (and starts it
-; again after an upgrade). The operator's settings (per-user preferences and the application
+; again after an upgrade: a headless relay with the arguments and the rights it had). The operator's settings (per-user preferences and the application
 ; support folder) are not touched by installing or uninstalling. The installation's own folder
 ; under ProgramData, which holds the list of approved terminals, is made writable for every local
 ; user; installing never replaces what is in it, and uninstalling removes it only when asked to.
@@ -38,9 +38,18 @@ RequestExecutionLevel admin
 !define FIREWALL_RULE "orvo-server relay (TCP 62345)"
 !define RELAY_PORT 62345
 ; The running program's hidden window that ends it, without the exit question, on WM_CLOSE,
-; and answers WM_APP + 1 with its port, plus 0x10000 when it runs headless.
+; and answers WM_APP + 1 with its port, plus 0x10000 when it runs headless. A headless relay's
+; window is titled with its arguments, quoted for a command line by the program itself.
 !define STOP_WINDOW_CLASS "OrvoServerStopRequests"
 !define RUNNING_AS_QUERY 0x8001
+; What the installer needs of a stopped relay's process to start the next one with its rights:
+; PROCESS_QUERY_LIMITED_INFORMATION, and TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY as
+; CreateProcessWithTokenW wants them.
+!define PROCESS_QUERY_LIMITED 0x1000
+!define TOKEN_TO_START_WITH 0xB
+; STARTUPINFOW and PROCESS_INFORMATION of a 64-bit process.
+!define STARTUPINFO_SIZE 104
+!define PROCESS_INFORMATION_SIZE 24
 ; How long a running copy gets to end (tenths of a second).
 !define STOP_WAIT_TENTHS 300
 ; The installation's settings, shared by every user of the PC: the list of approved terminals
@@ -68,7 +77,9 @@ VIAddVersionKey /LANG=1042 "FileDescription" "${PRODUCT_NAME} 설치 프로그�
 
 ; What was running before the files were replaced, to be started again afterwards.
 Var RestartConsole
-Var RestartHeadlessPort
+; The headless relay's command line, and its process's access token (0 when none is to start).
+Var RestartHeadlessCommand
+Var RestartHeadlessToken
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -87,7 +98,7 @@ Var RestartHeadlessPort
 !macro STOP_RUNNING_COPIES un
 Function ${un}StopRunningCopies
     StrCpy $RestartConsole 0
-    StrCpy $RestartHeadlessPort 0
+    StrCpy $RestartHeadlessToken 0
     retry:
     StrCpy $R6 0
     StrCpy $R2 0
@@ -101,7 +112,9 @@ Function ${un}StopRunningCopies
                 IntOp $R3 $R1 & 0x10000
                 IntOp $R4 $R1 & 0xFFFF
                 ${If} $R3 <> 0
-                    StrCpy $RestartHeadlessPort $R4
+                    !if "${un}" == ""
+                        Call RememberHeadlessRelay
+                    !endif
                 ${ElseIf} $R4 <> 0
                     StrCpy $RestartConsole 1
                 ${EndIf}
@@ -130,8 +143,76 @@ Function ${un}StopRunningCopies
     ${Loop}
 FunctionEnd
 !macroend
+
+; For the headless relay whose window is $R0: the command line that starts it again, and its
+; process's access token, so that it comes back as the user who ran it and not with this
+; installer's administrator rights (its arguments name files it writes). Nothing is remembered,
+; and it is not started again, when its token cannot be had or its title does not fit one of
+; the installer's strings with the program's path in front: a cut command line could name other
+; files.
+Function RememberHeadlessRelay
+    ${If} $RestartHeadlessToken <> 0
+        System::Call 'kernel32::CloseHandle(p $RestartHeadlessToken)'
+        StrCpy $RestartHeadlessToken 0
+    ${EndIf}
+    StrCpy $1 '"$INSTDIR\${PROGRAM_FILE}" '
+    StrLen $2 $1
+    IntOp $3 ${NSIS_MAX_STRLEN} - $2
+    ; The title goes to a register and is read from there: it never becomes part of a call's text.
+    System::Call 'user32::GetWindowTextW(p $R0, w .r4, i r3) i .r5'
+    IntOp $3 $3 - 1
+    ${If} $5 >= $3
+        DetailPrint "헤드리스 릴레이의 인수가 너무 길어 다시 시작하지 않습니다"
+        Return
+    ${EndIf}
+    ; Without its arguments the program would start as the console.
+    ${If} $5 = 0
+        DetailPrint "헤드리스 릴레이의 인수를 읽지 못해 다시 시작하지 않습니다"
+        Return
+    ${EndIf}
+    System::Call 'user32::GetWindowThreadProcessId(p $R0, *i .r6) i'
+    System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED}, i 0, i r6) p .r7'
+    StrCpy $8 0
+    ${If} $7 <> 0
+        System::Call 'advapi32::OpenProcessToken(p r7, i ${TOKEN_TO_START_WITH}, *p .r8) i'
+        System::Call 'kernel32::CloseHandle(p r7)'
+    ${EndIf}
+    ${If} $8 = 0
+        DetailPrint "헤드리스 릴레이의 사용자를 알 수 없어 다시 시작하지 않습니다"
+        Return
+    ${EndIf}
+    StrCpy $RestartHeadlessCommand "$1$4"
+    StrCpy $RestartHeadlessToken $8
+FunctionEnd
+
 !insertmacro STOP_RUNNING_COPIES ""
 !insertmacro STOP_RUNNING_COPIES "un."
+
+; Starts the remembered headless relay with its process's token: as the same user, with the same
+; rights, in the user's own environment.
+Function StartHeadlessRelay
+    System::Alloc ${STARTUPINFO_SIZE}
+    Pop $1
+    System::Call '*$1(i ${STARTUPINFO_SIZE})'
+    System::Alloc ${PROCESS_INFORMATION_SIZE}
+    Pop $2
+    StrCpy $3 "$INSTDIR\${PROGRAM_FILE}"
+    StrCpy $4 $RestartHeadlessCommand
+    StrCpy $5 $INSTDIR
+    System::Call 'advapi32::CreateProcessWithTokenW(p $RestartHeadlessToken, i 0, w r3, w r4, i 0, p 0, w r5, p r1, p r2) i .r6 ?e'
+    Pop $7
+    ${If} $6 = 0
+        DetailPrint "헤드리스 릴레이를 다시 시작하지 못했습니다 (오류 $7)"
+    ${Else}
+        System::Call '*$2(p .r8, p .r9)'
+        System::Call 'kernel32::CloseHandle(p r8)'
+        System::Call 'kernel32::CloseHandle(p r9)'
+    ${EndIf}
+    System::Free $1
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p $RestartHeadlessToken)'
+    StrCpy $RestartHeadlessToken 0
+FunctionEnd
 
 ; Runs netsh from the system folder and says so when it fails; a missing rule does not stop the
 ; install (the firewall service may be off, or another product manages the firewall).
@@ -242,14 +323,15 @@ Section /o "터미널 시뮬레이터" SecSimulator
     File "${PACKAGE_DIR}\orvo-terminal.exe"
 SectionEnd
 
-; What the upgrade stopped starts again. The console goes through the desktop's shell, so that
-; it runs as the signed-in operator without this installer's administrator rights.
+; What the upgrade stopped starts again, neither with this installer's administrator rights. The
+; console goes through the desktop's shell, so that it runs as the signed-in operator; the
+; headless relay with the access token of the one that was stopped.
 Section "-Restart" SecRestart
     ${If} $RestartConsole = 1
         Exec '"$WINDIR\explorer.exe" "$INSTDIR\${PROGRAM_FILE}"'
     ${EndIf}
-    ${If} $RestartHeadlessPort <> 0
-        Exec '"$INSTDIR\${PROGRAM_FILE}" --headless --port $RestartHeadlessPort'
+    ${If} $RestartHeadlessToken <> 0
+        Call StartHeadlessRelay
     ${EndIf}
 SectionEnd
 

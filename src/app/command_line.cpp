@@ -1,6 +1,18 @@
 #include "app/command_line.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace orvo {
+namespace {
+
+// An empty path stays empty: it means no file at all.
+QString absolutePath(const QString& path) {
+    if (path.isEmpty() || QFileInfo(path).isAbsolute()) return path;
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     CommandLine result;
@@ -8,6 +20,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--headless")) {
             result.headless = true;
+            result.restartArguments << argument;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             result.help = true;
         } else if (argument == QLatin1String("--port") ||
@@ -21,14 +34,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             const QString value = arguments[++i];
             if (argument == QLatin1String("--account-url")) {
                 result.accountUrl = value;
+                result.restartArguments << argument << value;
                 continue;
             }
             if (argument == QLatin1String("--log-file")) {
                 result.logFile = value;
+                result.restartArguments << argument << absolutePath(value);
                 continue;
             }
             if (argument == QLatin1String("--known-devices")) {
                 result.knownDevices = value;
+                result.restartArguments << argument << absolutePath(value);
                 continue;
             }
             bool ok = false;
@@ -39,6 +55,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 return result;
             }
             result.port = static_cast<quint16>(port);
+            result.restartArguments << argument << value;
         } else {
             result.error = QStringLiteral("unknown argument \"%1\"").arg(argument);
             return result;

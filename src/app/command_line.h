@@ -14,6 +14,10 @@ struct CommandLine {
     QString logFile;       // --log-file; empty when not given
     QString knownDevices;  // --known-devices; empty when not given
     QString error;         // set when the arguments cannot be used
+    // The arguments after the program's name, in their order, with the relative paths of
+    // --log-file and --known-devices made absolute: they start the program again as it runs
+    // now from any folder (the installer starts it from its own).
+    QStringList restartArguments;
 };
 
 CommandLine parseCommandLine(const QStringList& arguments);

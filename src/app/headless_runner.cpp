@@ -31,13 +31,14 @@ bool admitListedDevices(TcpServer& server, DiagnosticLog& log, const QString& pa
 
 }  // namespace
 
-int runHeadless(quint16 port, const QString& logFile, const QString& knownDevicesFile) {
+int runHeadless(const CommandLine& commandLine) {
     LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
-    if (!logFile.isEmpty()) file.attachTo(log, logFile);
+    if (!commandLine.logFile.isEmpty()) file.attachTo(log, commandLine.logFile);
     const ToolkitMessageRoute toolkitMessages(log);
     PClient clients;
-    TcpServer server(log, clients, port, nullptr, serverLimitsFromEnvironment());
+    TcpServer server(log, clients, commandLine.port, nullptr, serverLimitsFromEnvironment());
+    const QString& knownDevicesFile = commandLine.knownDevices;
     std::function<void()> reload;
     if (!knownDevicesFile.isEmpty()) {
         if (!admitListedDevices(server, log, knownDevicesFile)) {
@@ -51,7 +52,8 @@ int runHeadless(quint16 port, const QString& logFile, const QString& knownDevice
             log.flush();
         };
     }
-    const StopRequestListener stopRequests(RunningAs{true, port}, reload);
+    const StopRequestListener stopRequests(
+        RunningAs{true, commandLine.port, commandLine.restartArguments}, reload);
     if (!server.startTCPServer()) return 1;
     notifyServiceReady();
     server.startTimer();

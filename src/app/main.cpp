@@ -7,12 +7,12 @@
 #include "app/headless_runner.h"
 #include "app/parent_console.h"
 #include "app/process_setup.h"
+#include "app/program_arguments.h"
 
 int main(int argc, char* argv[]) {
     orvo::writeStandardStreamsAsWritten();
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    const orvo::CommandLine commandLine = orvo::parseCommandLine(arguments);
+    const orvo::CommandLine commandLine =
+        orvo::parseCommandLine(orvo::programArguments(argc, argv));
     if (commandLine.help || !commandLine.error.isEmpty() || commandLine.headless)
         orvo::useParentConsole();
     if (commandLine.help) {
@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
     if (commandLine.headless) {
         orvo::useHeadlessEventDispatcher();
         QCoreApplication application(argc, argv);
-        return orvo::runHeadless(commandLine.port, commandLine.logFile, commandLine.knownDevices);
+        return orvo::runHeadless(commandLine);
     }
     return orvo::runConsole(argc, argv, commandLine);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -11,6 +12,9 @@ namespace orvo {
 struct RunningAs {
     bool headless = false;
     quint16 port = 0;
+    // The headless relay's arguments after the program's name, with absolute paths
+    // (CommandLine::restartArguments); the console is started again without any.
+    QStringList arguments;
 };
 
 // Ends the event loop (QCoreApplication::quit) when the operator or the system asks the

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <functional>
+#include <string>
 
 #include "app/stop_request_listener.h"
+#include "platform/windows_arguments.h"
 
 namespace orvo {
 namespace {
@@ -60,6 +62,15 @@ LRESULT CALLBACK stopWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 
 constexpr wchar_t kWindowClass[] = L"OrvoServerStopRequests";
 
+// The headless relay's window is titled with its arguments, already quoted for a command line,
+// so that the installer starts it again with them after an upgrade by putting only the
+// program's path in front. Any process can read a title (GetWindowTextW) without a message to
+// this one.
+std::wstring windowTitle(const RunningAs& runningAs) {
+    if (!runningAs.headless) return L"orvo-server";
+    return windowsCommandLine(runningAs.arguments).toStdWString();
+}
+
 }  // namespace
 
 struct StopRequestListener::Platform {
@@ -82,7 +93,8 @@ StopRequestListener::StopRequestListener(RunningAs runningAs, std::function<void
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kWindowClass;
     RegisterClassW(&windowClass);
-    platform_->window = CreateWindowExW(0, kWindowClass, L"orvo-server", WS_OVERLAPPED, 0, 0, 0, 0,
+    const std::wstring title = windowTitle(runningAs);
+    platform_->window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPED, 0, 0, 0, 0,
                                         nullptr, nullptr, instance, nullptr);
     if (platform_->window != nullptr)
         SetWindowLongPtrW(platform_->window, GWLP_USERDATA,

@@ -137,7 +137,9 @@ class HeadlessProgramTest : public QObject {
 
     void logFileHoldsTheSameLinesAsStandardError() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("logs/relay.log"));
+        // Spaces and Korean in the path reach the program unchanged, whatever the system's
+        // code page.
+        const QString path = dir.filePath(QStringLiteral("매장 로그/relay 로그.log"));
         server_ = std::make_unique<RelayProcess>(
             RelayProcess::Diagnostics::keep,
             RelayProcess::Options{.extraArguments = {"--log-file", path}});

@@ -2,7 +2,8 @@
 # The installer under Wine, as a store PC meets it: a signed silent install under Program Files
 # (shortcut, Apps & features entry, firewall rule, start at sign-in, crash-dump settings), the
 # installed console started with nothing but Wine's own settings, upgrades over a running
-# console and a running headless relay (each ends, its files are replaced, it starts again),
+# console and a running headless relay (each ends, its files are replaced, it starts again, the
+# relay with every argument it had),
 # the optional simulator, and an uninstall while both run that leaves nothing but the
 # operator's settings, log and crash dumps, and the installation's folder in ProgramData with the
 # list of approved terminals, which only an uninstall with /REMOVESETTINGS removes.
@@ -170,16 +171,29 @@ check "no start at sign-in with /NOAUTOSTART" '! reg_has "$run_key" orvo-server 
 check "the simulator with /SIMULATOR, signed" 'is_signed "$install_dir/orvo-terminal.exe"'
 check "the list of approved terminals is kept as it was, the folder granted again" 'same_list && [[ $(grants) -eq 2 ]]'
 
-echo "== upgrade over a running headless relay (and the console)"
+# The relay runs with a list of approved terminals and a log file, in folders with spaces and
+# Korean in their names; the log file is named relative to the folder it was started in, and an
+# account address holds a quote with an option after it that must stay inside the address.
+echo "== upgrade over a running headless relay with its list and log file (and the console)"
 port=$((20000 + RANDOM % 20000))
 terminal='C:\Program Files\Orvo Server\orvo-terminal.exe'
-answers() {
-    [[ $(clean_wine "$terminal" --port "$port" --product order_tab --device TAB-1 --wait 2 \
+asks_as() {
+    [[ $(clean_wine "$terminal" --port "$port" --product order_tab --device "$1" --wait 2 \
         send '{"cmd":"get_main_pos"}' 2>/dev/null) == *ack_get_main_pos* ]]
 }
-clean_wine "$program" --headless --port "$port" >/dev/null 2>&1 &
+answers() { asks_as TAB-1; }
+mkdir -p "$drive_c/매장 설정" "$drive_c/매장 로그"
+cp "$work/known_devices.txt" "$drive_c/매장 설정/known devices.txt"
+relay_log="$drive_c/매장 로그/relay 로그.log"
+list_lines() { grep -cF '등록된 장치만 허용: 승인된 장치 2개 (C:\매장 설정\known devices.txt)' "$relay_log" 2>/dev/null; }
+refusals() { grep -cF '승인되지 않은 장치의 등록 거부' "$relay_log" 2>/dev/null; }
+(cd "$drive_c/매장 로그" && clean_wine "$program" --headless --port "$port" \
+    --known-devices 'C:\매장 설정\known devices.txt' --log-file 'relay 로그.log' \
+    --account-url 'http://accounts.example/" --port 1' >/dev/null 2>&1) &
 relay=$!
-check "the installed relay answers a terminal" 'wait_until 300 answers'
+check "the installed relay answers a listed terminal and refuses another, and writes its log file" \
+    'wait_until 300 answers && ! asks_as TAB-9 && [[ $(list_lines) -eq 1 ]]'
+refused=$(refusals)
 touch -d 2001-01-01 "$install_dir/orvo-server.exe"
 starts=$(console_starts)
 clean_wine "$installer" /S /SIMULATOR >/dev/null 2>&1
@@ -189,6 +203,10 @@ wait_until 100 '! kill -0 $relay 2>/dev/null'
 check "the running relay ended, with exit code 0" '! kill -0 $relay 2>/dev/null && wait $relay'
 check "its program file was replaced" '[[ $(stat -c %Y "$install_dir/orvo-server.exe") -gt $(date -d 2001-01-02 +%s) ]]'
 check "the relay started again on its port" 'wait_until 300 answers'
+check "with its list, from its path: a terminal not on it is still refused" \
+    '[[ $(list_lines) -eq 2 ]] && ! asks_as TAB-9'
+check "with its log file, named relative to the folder it was first started in" \
+    'wait_until 100 "[[ \$(refusals) -gt $refused ]]"'
 check "the console started again" 'wait_until 600 "[[ \$(console_starts) -gt $starts ]]" && [[ $(running_programs) -eq 2 ]]'
 check "start at sign-in is back by default" 'reg_has "$run_key" orvo-server orvo'
 
