@@ -1,0 +1,162 @@
+// orvo-bench-instructions --server PATH --forwarder PATH [--orders N] [--out DIR]
+// Counts, with callgrind, the instructions the order server and the ceiling spend per delivery
+// when every order meets an idle relay, and prints one table. The profiles stay in DIR.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "callgrind_target.h"
+#include "lock_step.h"
+#include "report_text.h"
+#include "scenario.h"
+
+namespace {
+
+using namespace orvo::bench;
+
+// Rounds before the counting starts: first-time work (buffers that grow, tables filled on
+// first use) is not a lone order's cost.
+constexpr int kWarmupRounds = 100;
+
+struct Count {
+    std::string failure;
+    std::uint64_t instructions = 0;
+    std::uint64_t deliveries = 0;
+    std::uint64_t heartbeats = 0;  // that reached the terminals while counting
+
+    double perDelivery() const { return deliveries > 0 ? double(instructions) / deliveries : 0; }
+};
+
+Count measure(const Scenario& scenario, int rounds, const std::string& program,
+              const std::function<std::vector<std::string>(std::uint16_t)>& arguments,
+              const std::string& outFile) {
+    Count count;
+    const auto target = CallgrindTarget::start(program, arguments, outFile);
+    if (!target) {
+        count.failure = "could not start " + program + " under callgrind (" + outFile + ".log)";
+        return count;
+    }
+    {
+        LockStep load(scenario, target->port(), target->pid());
+        if (!load.connect() || !load.run(kWarmupRounds)) {
+            count.failure = load.failure();
+            return count;
+        }
+        const std::uint64_t heartbeatsBefore = load.heartbeats();
+        if (!target->instrument(true)) {
+            count.failure = "callgrind_control could not switch the counting on";
+            return count;
+        }
+        const bool ran = load.run(rounds);
+        target->instrument(false);
+        if (!ran) {
+            count.failure = load.failure();
+            return count;
+        }
+        count.heartbeats = load.heartbeats() - heartbeatsBefore;
+        count.deliveries = std::uint64_t(rounds) * std::uint64_t(load.deliveriesPerRound());
+    }
+    // The terminals have gone before the relay ends; neither is counted.
+    const std::optional<std::uint64_t> instructions = target->stopAndCount();
+    if (!instructions) count.failure = "no profile in " + outFile;
+    count.instructions = instructions.value_or(0);
+    return count;
+}
+
+void printRow(const std::string& scenario, const char* relay, const Count& count,
+              const Count* ceiling) {
+    if (!count.failure.empty()) {
+        std::printf("| %s | %s | failed: %s | | | | |\n", scenario.c_str(), relay,
+                    count.failure.c_str());
+        return;
+    }
+    std::string share;
+    if (ceiling != nullptr && ceiling->failure.empty() && ceiling->perDelivery() > 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", count.perDelivery() / ceiling->perDelivery());
+        share = text;
+    }
+    std::printf("| %s | %s | %s | %s | %s | %s | %llu |\n", scenario.c_str(), relay,
+                withThousands(double(count.deliveries)).c_str(),
+                withThousands(double(count.instructions)).c_str(),
+                withThousands(count.perDelivery()).c_str(), share.c_str(),
+                (unsigned long long)count.heartbeats);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::string server;
+    std::string forwarder;
+    std::string out = ".";
+    int orders = 2000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--server") server = argv[i + 1];
+        if (option == "--forwarder") forwarder = argv[i + 1];
+        if (option == "--orders") orders = std::atoi(argv[i + 1]);
+        if (option == "--out") out = argv[i + 1];
+    }
+    if (server.empty() || forwarder.empty() || orders <= 0) {
+        std::fputs(
+            "usage: orvo-bench-instructions --server PATH --forwarder PATH [--orders N] "
+            "[--out DIR]\n",
+            stderr);
+        return 2;
+    }
+
+    struct Row {
+        Scenario scenario;
+        int rounds;
+        Count ceiling;
+        Count server;
+    };
+    std::vector<Row> rows;
+    for (const Scenario& scenario : relayScenarios()) {
+        if (scenario.name != "a" && scenario.name != "b") continue;
+        const int rounds = std::max(1, orders / scenario.senders);
+        std::fprintf(stderr, "scenario %s: %s, %d rounds in lock-step\n", scenario.name.c_str(),
+                     scenario.description.c_str(), rounds);
+        const auto forwarderArguments = [&](std::uint16_t port) {
+            return std::vector<std::string>{"--port", std::to_string(port), "--route",
+                                            scenario.senderCode + "=" + scenario.receiverCode};
+        };
+        const auto serverArguments = [](std::uint16_t port) {
+            return std::vector<std::string>{"--headless", "--port", std::to_string(port)};
+        };
+        const std::string stem = out + "/" + scenario.name;
+        Row row{scenario, rounds, {}, {}};
+        row.ceiling =
+            measure(scenario, rounds, forwarder, forwarderArguments, stem + "-ceiling.callgrind");
+        row.server = measure(scenario, rounds, server, serverArguments, stem + "-server.callgrind");
+        rows.push_back(std::move(row));
+    }
+
+    std::printf("Instructions per delivery (callgrind), %s\n\n", timeAndMachine().c_str());
+    std::printf(
+        "| scenario | relay | deliveries | instructions | per delivery | server/ceiling | "
+        "heartbeats meanwhile |\n|---|---|--:|--:|--:|--:|--:|\n");
+    for (const Row& row : rows) {
+        printRow(row.scenario.name, "ceiling", row.ceiling, nullptr);
+        printRow(row.scenario.name, "server", row.server, &row.ceiling);
+    }
+    std::printf("\n");
+    for (const Row& row : rows) {
+        std::printf(
+            "%s: %s; %d rounds of %d order%s, each sent once the last had arrived and the "
+            "relay waited again, %d-byte frames\n",
+            row.scenario.name.c_str(), row.scenario.description.c_str(), row.rounds,
+            row.scenario.senders, row.scenario.senders == 1 ? "" : "s (one per sender)",
+            row.scenario.frameBytes);
+    }
+    std::printf("\nProfiles of the counted stretch: %s/<scenario>-<relay>.callgrind\n",
+                out.c_str());
+    bool failed = false;
+    for (const Row& row : rows)
+        failed = failed || !row.ceiling.failure.empty() || !row.server.failure.empty();
+    return failed ? 1 : 0;
+}
