@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -108,6 +109,9 @@ int main(int argc, char* argv[]) {
             stderr);
         return 2;
     }
+
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
 
     struct Row {
         Scenario scenario;
