@@ -60,7 +60,7 @@ void ReceiveBuffer::consume(std::size_t count) {
 void ReceiveBuffer::reserveFor(std::size_t size) {
     const std::size_t needed = size + kPadding;
     if (needed <= capacity_) return;
-    if (capacity_ == 0 && needed <= kMinimumCapacity && spare_ != nullptr && spare_->block_) {
+    if (spare_ != nullptr && spare_->block_ && capacity_ == 0 && needed <= kMinimumCapacity) {
         data_ = std::move(spare_->block_);
         capacity_ = kMinimumCapacity;
         return;
