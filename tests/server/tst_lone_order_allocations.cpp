@@ -13,6 +13,11 @@ namespace {
 std::atomic<bool> counting{false};
 std::atomic<std::size_t> allocations{0};
 
+void* allocate(std::size_t size) noexcept {
+    if (counting.load(std::memory_order_relaxed)) ++allocations;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 // Calls `work` and returns how many blocks operator new handed out meanwhile.
 template <class Work>
 std::size_t allocationsDuring(Work work) {
@@ -43,17 +48,37 @@ class CountingActions : public RelayActions {
 
 }  // namespace
 
+// Every replaceable form but the aligned ones, which keep theirs: each block goes back through
+// the same allocator it came from, also under the sanitizers.
 void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed)) ++allocations;
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    if (void* block = allocate(size)) return block;
     throw std::bad_alloc();
 }
-
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return allocate(size);
+}
 void operator delete(void* block) noexcept {
     std::free(block);
 }
-
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
 void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 
