@@ -1,6 +1,8 @@
 // orvo-bench-instructions --server PATH --forwarder PATH [--orders N] [--out DIR]
+//                         [--baseline BUILD_DIR]
 // Counts, with callgrind, the instructions the order server and the ceiling spend per delivery
-// when every order meets an idle relay, and prints one table. The profiles stay in DIR.
+// when every order meets an idle relay, and prints one table; with a baseline, also those of the
+// server and ceiling built in BUILD_DIR. The profiles stay in DIR.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -93,19 +95,21 @@ void printRow(const std::string& scenario, const char* relay, const Count& count
 int main(int argc, char* argv[]) {
     std::string server;
     std::string forwarder;
+    std::string baseline;
     std::string out = ".";
     int orders = 2000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--server") server = argv[i + 1];
         if (option == "--forwarder") forwarder = argv[i + 1];
+        if (option == "--baseline") baseline = argv[i + 1];
         if (option == "--orders") orders = std::atoi(argv[i + 1]);
         if (option == "--out") out = argv[i + 1];
     }
     if (server.empty() || forwarder.empty() || orders <= 0) {
         std::fputs(
             "usage: orvo-bench-instructions --server PATH --forwarder PATH [--orders N] "
-            "[--out DIR]\n",
+            "[--out DIR] [--baseline BUILD_DIR]\n",
             stderr);
         return 2;
     }
@@ -113,11 +117,25 @@ int main(int argc, char* argv[]) {
     std::error_code error;
     std::filesystem::create_directories(out, error);
 
+    // Each server follows the ceiling it is compared with. A baseline is another build, such as
+    // the commit before a change, counted in the same run.
+    struct Relay {
+        std::string name;
+        std::string program;
+        bool isServer;
+    };
+    std::vector<Relay> relays;
+    if (!baseline.empty()) {
+        relays.push_back({"baseline ceiling", baseline + "/bench/orvo-bench-forwarder", false});
+        relays.push_back({"baseline server", baseline + "/orvo-server", true});
+    }
+    relays.push_back({"ceiling", forwarder, false});
+    relays.push_back({"server", server, true});
+
     struct Row {
         Scenario scenario;
         int rounds;
-        Count ceiling;
-        Count server;
+        std::vector<Count> counts;  // one per relay
     };
     std::vector<Row> rows;
     for (const Scenario& scenario : relayScenarios()) {
@@ -125,18 +143,22 @@ int main(int argc, char* argv[]) {
         const int rounds = std::max(1, orders / scenario.senders);
         std::fprintf(stderr, "scenario %s: %s, %d rounds in lock-step\n", scenario.name.c_str(),
                      scenario.description.c_str(), rounds);
-        const auto forwarderArguments = [&](std::uint16_t port) {
+        using Arguments = std::function<std::vector<std::string>(std::uint16_t)>;
+        const Arguments forwarderArguments = [&](std::uint16_t port) {
             return std::vector<std::string>{"--port", std::to_string(port), "--route",
                                             scenario.senderCode + "=" + scenario.receiverCode};
         };
-        const auto serverArguments = [](std::uint16_t port) {
+        const Arguments serverArguments = [](std::uint16_t port) {
             return std::vector<std::string>{"--headless", "--port", std::to_string(port)};
         };
-        const std::string stem = out + "/" + scenario.name;
-        Row row{scenario, rounds, {}, {}};
-        row.ceiling =
-            measure(scenario, rounds, forwarder, forwarderArguments, stem + "-ceiling.callgrind");
-        row.server = measure(scenario, rounds, server, serverArguments, stem + "-server.callgrind");
+        Row row{scenario, rounds, {}};
+        for (const Relay& relay : relays) {
+            std::string file = relay.name;
+            std::ranges::replace(file, ' ', '-');
+            row.counts.push_back(measure(scenario, rounds, relay.program,
+                                         relay.isServer ? serverArguments : forwarderArguments,
+                                         out + "/" + scenario.name + "-" + file + ".callgrind"));
+        }
         rows.push_back(std::move(row));
     }
 
@@ -144,9 +166,14 @@ int main(int argc, char* argv[]) {
     std::printf(
         "| scenario | relay | deliveries | instructions | per delivery | server/ceiling | "
         "heartbeats meanwhile |\n|---|---|--:|--:|--:|--:|--:|\n");
+    bool failed = false;
     for (const Row& row : rows) {
-        printRow(row.scenario.name, "ceiling", row.ceiling, nullptr);
-        printRow(row.scenario.name, "server", row.server, &row.ceiling);
+        for (std::size_t at = 0; at < relays.size(); ++at) {
+            const Count& count = row.counts[at];
+            printRow(row.scenario.name, relays[at].name.c_str(), count,
+                     relays[at].isServer ? &row.counts[at - 1] : nullptr);
+            failed = failed || !count.failure.empty();
+        }
     }
     std::printf("\n");
     for (const Row& row : rows) {
@@ -157,10 +184,8 @@ int main(int argc, char* argv[]) {
             row.scenario.senders, row.scenario.senders == 1 ? "" : "s (one per sender)",
             row.scenario.frameBytes);
     }
+    if (!baseline.empty()) std::printf("\nBaseline: the build in %s\n", baseline.c_str());
     std::printf("\nProfiles of the counted stretch: %s/<scenario>-<relay>.callgrind\n",
                 out.c_str());
-    bool failed = false;
-    for (const Row& row : rows)
-        failed = failed || !row.ceiling.failure.empty() || !row.server.failure.empty();
     return failed ? 1 : 0;
 }
