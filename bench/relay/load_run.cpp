@@ -8,16 +8,11 @@
 #include <cerrno>
 #include <ctime>
 
+#include "bench_message.h"
+
 namespace orvo::bench {
 namespace {
 
-// The server's own ids never hold a colon, so its announcements cannot pass for bench messages.
-constexpr std::string_view kIdKey = "\"message_id\":\"bench:S";
-constexpr std::string_view kAck = "ack_register_client";
-constexpr std::string_view kHeartbeat = "\"heartbeat\"";
-constexpr int kSenderDigits = 4;
-constexpr int kSequenceDigits = 10;
-constexpr int kTimeDigits = 20;
 // Registrations under way at once: stays below the relay's accept backlog.
 constexpr std::size_t kRegistrationsAtOnce = 32;
 constexpr std::uint64_t kSetupTimeoutNs = 60'000'000'000;
@@ -47,29 +42,6 @@ std::uint64_t readDigits(std::string_view text, std::size_t at, int width) {
     std::uint64_t value = 0;
     for (int i = 0; i < width; ++i) value = value * 10 + std::uint64_t(text[at + i] - '0');
     return value;
-}
-
-std::string registration(const std::string& productCode, const std::string& deviceId) {
-    return "{\"cmd\":\"register_client\",\"message_id\":\"bench\",\"from_product_code\":\"" +
-           productCode + "\",\"from_device_id\":\"" + deviceId + "\"}^EOM^";
-}
-
-// The benchmark's message, `bytes` long with its terminator. Its id carries the sender, the
-// sequence number and the send time, at fixed places.
-std::string messageTemplate(const Scenario& scenario, const std::string& deviceId,
-                            std::size_t& sequenceAt, std::size_t& sentAtAt) {
-    std::string head = "{\"cmd\":\"" + scenario.command + "\",\"message_id\":\"bench:S";
-    sequenceAt = head.size() + kSenderDigits + 1;
-    sentAtAt = sequenceAt + kSequenceDigits + 1;
-    head += std::string(kSenderDigits, '0') + "Q" + std::string(kSequenceDigits, '0') + "T" +
-            std::string(kTimeDigits, '0');
-    head += "\",\"from_product_code\":\"" + scenario.senderCode + "\",\"from_device_id\":\"" +
-            deviceId + "\",\"to_product_code\":\"" + scenario.toProductCode +
-            "\",\"to_device_id\":\"\",\"message_dt\":\"2024-05-01 12:00:00\",\"order\":{\"pad\":\"";
-    const std::string tail = "\"}}^EOM^";
-    const std::size_t fixed = head.size() + tail.size();
-    const std::size_t wanted = std::size_t(scenario.frameBytes);
-    return head + std::string(wanted > fixed ? wanted - fixed : 0, 'x') + tail;
 }
 
 }  // namespace

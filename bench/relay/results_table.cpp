@@ -1,33 +1,11 @@
 #include "results_table.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <ctime>
-#include <fstream>
 #include <string>
+
+#include "report_text.h"
 
 namespace orvo::bench {
 namespace {
-
-std::string cpuModel() {
-    std::ifstream info("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(info, line)) {
-        if (line.starts_with("model name")) return line.substr(line.find(':') + 2);
-    }
-    return "unknown CPU";
-}
-
-std::string withThousands(double value) {
-    const std::string digits = std::to_string(static_cast<long long>(value + 0.5));
-    std::string grouped;
-    for (std::size_t at = 0; at < digits.size(); ++at) {
-        if (at > 0 && (digits.size() - at) % 3 == 0) grouped.push_back(',');
-        grouped.push_back(digits[at]);
-    }
-    return grouped;
-}
 
 double ratio(double server, double ceiling) {
     return ceiling > 0 ? server / ceiling : 0;
@@ -57,13 +35,7 @@ const char* verdict(bool met) {
 }  // namespace
 
 void printResults(const std::vector<ScenarioResults>& results, std::FILE* out) {
-    char date[32];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", std::localtime(&now));
-    utsname system{};
-    ::uname(&system);
-    std::fprintf(out, "Relay benchmark, %s, %s, %ld cores, %s %s\n\n", date, cpuModel().c_str(),
-                 ::sysconf(_SC_NPROCESSORS_ONLN), system.sysname, system.release);
+    std::fprintf(out, "Relay benchmark, %s\n\n", timeAndMachine().c_str());
     std::fprintf(out,
                  "| scenario | relay | msg/s | MB/s | p50 us | p99 us | max us | lost | "
                  "out of order | RSS MB | relay CPU | load CPU |\n"

@@ -36,7 +36,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
+    ::execvp(program.c_str(), argv.data());
     ::_exit(127);
 }
 
@@ -49,13 +49,14 @@ bool exited(pid_t pid) {
 
 std::unique_ptr<TargetProcess> TargetProcess::start(
     const std::string& program,
-    const std::function<std::vector<std::string>(std::uint16_t)>& argumentsFor) {
+    const std::function<std::vector<std::string>(std::uint16_t)>& argumentsFor,
+    std::chrono::milliseconds startTime) {
     // The probed port may be taken by someone else before the relay binds it: try again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         const std::uint16_t port = unusedPort();
         const pid_t pid = spawn(program, argumentsFor(port));
         if (pid < 0) return nullptr;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + startTime;
         while (std::chrono::steady_clock::now() < deadline) {
             if (exited(pid)) break;
             const int probe = connectToLoopback(port);
@@ -71,14 +72,18 @@ std::unique_ptr<TargetProcess> TargetProcess::start(
     return nullptr;
 }
 
-TargetProcess::~TargetProcess() {
+bool TargetProcess::stop(std::chrono::milliseconds patience) {
+    if (!running_) return true;
+    running_ = false;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-        if (exited(pid_)) return;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (exited(pid_)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
+    return false;
 }
 
 std::uint64_t TargetProcess::residentBytes() const {

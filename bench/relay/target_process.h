@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,13 +14,20 @@ namespace orvo::bench {
 // A relay under test as a child process on a free loopback port, its output discarded.
 class TargetProcess {
   public:
-    // Starts `program` with the arguments that `argumentsFor(port)` gives, and waits until it
-    // accepts connections. nullptr when it would not start.
+    // Starts `program` (a path, or a name looked up in PATH) with the arguments that
+    // `argumentsFor(port)` gives, and waits until it accepts connections, at most `startTime`
+    // (a relay under valgrind starts slowly). nullptr when it would not start.
     static std::unique_ptr<TargetProcess> start(
         const std::string& program,
-        const std::function<std::vector<std::string>(std::uint16_t)>& argumentsFor);
-    ~TargetProcess();
+        const std::function<std::vector<std::string>(std::uint16_t)>& argumentsFor,
+        std::chrono::milliseconds startTime = std::chrono::seconds(5));
+    ~TargetProcess() { stop(); }
 
+    // Asks the relay to end (SIGTERM) and waits for it at most `patience`, then kills it. True
+    // when it ended by itself.
+    bool stop(std::chrono::milliseconds patience = std::chrono::seconds(5));
+
+    pid_t pid() const { return pid_; }
     std::uint16_t port() const { return port_; }
     // Resident memory now, in bytes.
     std::uint64_t residentBytes() const;
@@ -31,6 +39,7 @@ class TargetProcess {
 
     pid_t pid_;
     std::uint16_t port_;
+    bool running_ = true;
 };
 
 }  // namespace orvo::bench

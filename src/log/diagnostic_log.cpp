@@ -7,8 +7,7 @@ namespace orvo {
 
 void DiagnosticLog::write(std::string_view line) {
     // One clock reading per event keeps a burst of lines cheap.
-    if (pending_.empty()) eventTime_ = timeOfDay();
-    pending_.append(eventTime_);
+    pending_.append(pending_.empty() ? eventTime_.now() : eventTime_.latest());
     appendEscapedText(pending_, line);
     pending_.push_back('\n');
 }

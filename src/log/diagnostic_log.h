@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "log/log_writer.h"
+#include "log/time_of_day.h"
 
 namespace orvo {
 
@@ -36,7 +37,7 @@ class DiagnosticLog {
 
     LogWriter writer_;
     std::string pending_;
-    std::string eventTime_;  // the time stamp of the lines of the current event
+    TimeOfDayStamp eventTime_;  // read at the current event's first line
     std::function<void(std::string_view)> copy_;
 };
 

@@ -1,11 +1,47 @@
 #include "log/time_of_day.h"
 
-#include <QTime>
+#include <QDateTime>
 
 namespace orvo {
+namespace {
+
+constexpr std::int64_t kMsecsPerSecond = 1000;
+
+void writeDigits(char* at, int value, int count) {
+    for (int digit = count - 1; digit >= 0; --digit) {
+        at[digit] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
+}  // namespace
 
 std::string timeOfDay() {
-    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz ")).toStdString();
+    return std::string(TimeOfDayStamp().now());
+}
+
+std::string_view TimeOfDayStamp::now() {
+    // The reading QTime::currentTime() starts from, without the local time it works out.
+    return at(QDateTime::currentMSecsSinceEpoch());
+}
+
+std::string_view TimeOfDayStamp::at(std::int64_t msecsSinceEpoch) {
+    std::int64_t second = msecsSinceEpoch / kMsecsPerSecond;
+    if (msecsSinceEpoch % kMsecsPerSecond < 0) --second;  // rounded down before 1970 as well
+    if (second != second_) {
+        // Zones differ from UTC by whole seconds, so the milliseconds are the same in both.
+        const QTime local = QDateTime::fromMSecsSinceEpoch(second * kMsecsPerSecond).time();
+        writeDigits(&text_[0], local.hour(), 2);
+        text_[2] = ':';
+        writeDigits(&text_[3], local.minute(), 2);
+        text_[5] = ':';
+        writeDigits(&text_[6], local.second(), 2);
+        text_[8] = '.';
+        text_[12] = ' ';
+        second_ = second;
+    }
+    writeDigits(&text_[9], static_cast<int>(msecsSinceEpoch - second * kMsecsPerSecond), 3);
+    return latest();
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <QTimerEvent>
 #include <algorithm>
@@ -39,12 +40,13 @@ EpollEventDispatcher::~EpollEventDispatcher() {
 
 bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     interrupted_.store(false);
-    emit awake();
+    const bool passSignals = passSignalsWatched_.load(std::memory_order_relaxed);
+    if (passSignals) emit awake();
     QCoreApplication::sendPostedEvents();
 
     // Events posted from now on write to wakeFd_, so the wait below ends at once for them.
     const bool mayWait = flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load();
-    if (mayWait) emit aboutToBlock();
+    if (mayWait && passSignals) emit aboutToBlock();
     epoll_event events[kEventsPerPass];
     int ready = ::epoll_wait(epoll_, events, kEventsPerPass, mayWait ? msUntilNextTimer() : 0);
     if (ready < 0) ready = 0;  // EINTR: a signal; the pass simply ends early
@@ -82,6 +84,12 @@ void EpollEventDispatcher::activate(QSocketNotifier* notifier) {
     if (notifier == nullptr) return;
     QEvent event(QEvent::SockAct);
     QCoreApplication::sendEvent(notifier, &event);
+}
+
+void EpollEventDispatcher::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::awake) ||
+        signal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::aboutToBlock))
+        passSignalsWatched_.store(true, std::memory_order_relaxed);
 }
 
 void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {

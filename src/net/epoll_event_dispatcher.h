@@ -36,6 +36,9 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     void wakeUp() override;
     void interrupt() override;
 
+  protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
   private:
     using Clock = std::chrono::steady_clock;
 
@@ -63,6 +66,9 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     int epoll_;
     int wakeFd_;
     std::atomic<bool> interrupted_{false};
+    // Whether anything ever connected to awake() or aboutToBlock(): until then a pass of the
+    // loop does not emit them (nothing in the relay listens, and each costs a signal's walk).
+    std::atomic<bool> passSignalsWatched_{false};
     std::unordered_map<int, Watch> watches_;
     std::unordered_map<int, Timer> timers_;
 };

@@ -31,6 +31,8 @@ void ReceiveBuffer::discard() {
     searchFrom_ = 0;
     completeEnd_ = 0;
     // An idle connection holds no memory here.
+    if (spare_ != nullptr && capacity_ == kMinimumCapacity && !spare_->block_)
+        spare_->block_ = std::move(data_);
     data_.reset();
     capacity_ = 0;
 }
@@ -58,6 +60,11 @@ void ReceiveBuffer::consume(std::size_t count) {
 void ReceiveBuffer::reserveFor(std::size_t size) {
     const std::size_t needed = size + kPadding;
     if (needed <= capacity_) return;
+    if (spare_ != nullptr && spare_->block_ && capacity_ == 0 && needed <= kMinimumCapacity) {
+        data_ = std::move(spare_->block_);
+        capacity_ = kMinimumCapacity;
+        return;
+    }
     const std::size_t grown = std::max({needed, capacity_ * 2, kMinimumCapacity});
     auto data = std::make_unique_for_overwrite<char[]>(grown);
     if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);

@@ -16,6 +16,15 @@ enum class AfterMessage {
     discard,  // nothing ever: everything held is dropped
 };
 
+// One block of a buffer's smallest size, which an emptied buffer leaves for the next one that
+// fills: terminals that send a message now and then cost the heap nothing, while a buffer that
+// holds nothing still keeps no memory of its own. Shared by the buffers of one thread.
+class SpareBlock {
+  private:
+    friend class ReceiveBuffer;
+    std::unique_ptr<char[]> block_;
+};
+
 // One connection's received bytes that do not yet end a message. Every complete message is
 // cut as soon as its terminator has arrived, whatever the boundaries of the reads; only the
 // incomplete tail stays. The terminator is searched for in new bytes only (plus the few before
@@ -24,6 +33,10 @@ class ReceiveBuffer {
   public:
     // Bytes readable past the end of the held data, so that a piece can be parsed in place.
     static constexpr std::size_t kPadding = 64;
+
+    ReceiveBuffer() = default;
+    // Takes its memory from `spare` where it can, and leaves it there when it empties.
+    explicit ReceiveBuffer(SpareBlock& spare) : spare_(&spare) {}
 
     void append(std::string_view bytes);
 
@@ -45,6 +58,7 @@ class ReceiveBuffer {
     void consume(std::size_t count);
     void reserveFor(std::size_t size);
 
+    SpareBlock* spare_ = nullptr;
     std::unique_ptr<char[]> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

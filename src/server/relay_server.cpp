@@ -32,7 +32,7 @@ RelayServer::~RelayServer() = default;
 
 void RelayServer::connectionOpened(ConnectionId connection, std::string_view peerAddress,
                                    std::uint16_t peerPort) {
-    Connection& state = connections_[connection];
+    Connection& state = connections_.try_emplace(connection, spareBlock_).first->second;
     state.peer.assign(peerAddress).append(":").append(std::to_string(peerPort));
     state.openedAt = Clock::now();
     line_.assign("새 연결 ").append(state.peer);
@@ -51,7 +51,7 @@ void RelayServer::connectionOpened(ConnectionId connection, std::string_view pee
 }
 
 void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes) {
-    Connection& state = connections_[connection];
+    Connection& state = connections_.try_emplace(connection, spareBlock_).first->second;
     if (state.closed) return;  // the server is done with this connection's data
     state.buffer.append(bytes);
     recountIncomplete(state);

@@ -116,6 +116,8 @@ class RelayServer final : public RelayEvents {
 
   private:
     struct Connection {
+        explicit Connection(SpareBlock& spare) : buffer(spare) {}
+
         ReceiveBuffer buffer;
         std::string peer;              // "address:port"
         Clock::time_point lastByteAt;  // when the incomplete message last grew
@@ -203,6 +205,7 @@ class RelayServer final : public RelayEvents {
     PClient& clients_;
     RelayLimits limits_;
     std::unique_ptr<JsonReader> reader_;
+    SpareBlock spareBlock_;  // for the receive buffers, which do not outlive it
     std::unordered_map<ConnectionId, Connection> connections_;
     TrafficLog trafficLog_;
     ServerStatus serverStatus_ = ServerStatus::off;

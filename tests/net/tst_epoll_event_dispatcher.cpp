@@ -58,6 +58,19 @@ class EpollEventDispatcherTest : public QObject {
         QTRY_VERIFY(doomed.isNull());
     }
 
+    // The loop has run many passes before anything listens: from then on every pass tells it.
+    void passesAreAnnouncedOnceSomethingListens() {
+        QTest::qWait(20);
+        QSignalSpy awake(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake);
+        QSignalSpy aboutToBlock(QAbstractEventDispatcher::instance(),
+                                &QAbstractEventDispatcher::aboutToBlock);
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();  // waits for the timer, so at least one pass blocks
+        QVERIFY(awake.count() >= 1);
+        QVERIFY(aboutToBlock.count() >= 1);
+    }
+
     void nestedLoopEndsOnQuit() {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);

@@ -50,11 +50,13 @@ class RecordingActions : public RelayActions {
     std::function<void(ConnectionId)> afterWrite;
 };
 
-// A relay core with connections opened on demand; terminals are named by their device ids.
-class RelayFixture {
+// A relay core with connections opened on demand; terminals are named by their device ids. Its
+// actions are recorded, or taken by other Actions with clear() where a test needs them to be.
+template <class Actions>
+class BasicRelayFixture {
   public:
     // A fixture that tests a bound lowers it.
-    explicit RelayFixture(RelayLimits limits = {}) : relay(actions, clients, limits) {}
+    explicit BasicRelayFixture(RelayLimits limits = {}) : relay(actions, clients, limits) {}
 
     ConnectionId open(std::string_view peerAddress = "127.0.0.1") {
         const ConnectionId connection = nextConnection_++;
@@ -105,7 +107,7 @@ class RelayFixture {
         return names;
     }
 
-    RecordingActions actions;
+    Actions actions;
     PClient clients;
     RelayServer relay;
 
@@ -113,5 +115,7 @@ class RelayFixture {
     ConnectionId nextConnection_ = 1;
     std::map<ConnectionId, QString> names_;
 };
+
+using RelayFixture = BasicRelayFixture<RecordingActions>;
 
 }  // namespace orvo::test
