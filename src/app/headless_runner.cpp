@@ -5,6 +5,7 @@
 
 #include "app/known_devices_file.h"
 #include "app/service_notify.h"
+#include "app/service_watchdog.h"
 #include "app/stop_request_listener.h"
 #include "log/diagnostic_log.h"
 #include "log/log_file_sink.h"
@@ -54,6 +55,7 @@ int runHeadless(quint16 port, const QString& logFile, const QString& knownDevice
     const StopRequestListener stopRequests(RunningAs{true, port}, reload);
     if (!server.startTCPServer()) return 1;
     notifyServiceReady();
+    const ServiceWatchdog watchdog;
     server.startTimer();
     const int exitCode = QCoreApplication::exec();
     notifyServiceStopping();
