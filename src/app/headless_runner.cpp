@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <functional>
 
+#include "app/awake_while_serving.h"
 #include "app/known_devices_file.h"
 #include "app/service_notify.h"
 #include "app/service_watchdog.h"
@@ -53,6 +54,7 @@ int runHeadless(quint16 port, const QString& logFile, const QString& knownDevice
         };
     }
     const StopRequestListener stopRequests(RunningAs{true, port}, reload);
+    const AwakeWhileServing awake(server, log, headlessPowerRequest);
     if (!server.startTCPServer()) return 1;
     notifyServiceReady();
     const ServiceWatchdog watchdog;
