@@ -8,36 +8,11 @@
 #include <memory>
 
 #include "app/my_app.h"
-#include "platform/power_request.h"
+#include "support/counting_power_request.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
 
 namespace orvo::test {
-
-// What the console asked of its power request.
-struct PowerRequestCounts {
-    int takes = 0;
-    int releases = 0;
-    // A reason each take reports as the system's refusal; empty: none.
-    QString refusal;
-};
-
-// Counts instead of asking the system, so that no test keeps the developer's computer awake.
-class CountingPowerRequest final : public PowerRequest {
-  public:
-    CountingPowerRequest(std::shared_ptr<PowerRequestCounts> counts, PowerRequestFailed failed)
-        : counts_(std::move(counts)), failed_(std::move(failed)) {}
-
-    void take() override {
-        ++counts_->takes;
-        if (!counts_->refusal.isEmpty()) failed_(counts_->refusal);
-    }
-    void release() override { ++counts_->releases; }
-
-  private:
-    std::shared_ptr<PowerRequestCounts> counts_;
-    PowerRequestFailed failed_;
-};
 
 // A console's options on an ephemeral port with its preferences and its list of approved
 // terminals in `dir`, never the user's own or the installation's, and its power request
@@ -51,9 +26,7 @@ inline MyAppOptions isolatedOptions(
     options.preferencesFile = dir.filePath(QStringLiteral("preferences.ini"));
     options.systemTray = useTray;
     options.knownDevicesFile = dir.filePath(QStringLiteral("known_devices.txt"));
-    options.powerRequest = [powerRequests](PowerRequestFailed failed) {
-        return std::make_unique<CountingPowerRequest>(powerRequests, std::move(failed));
-    };
+    options.powerRequest = countedPowerRequest(std::move(powerRequests));
     return options;
 }
 
