@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <functional>
 
+#include "app/awake_while_serving.h"
 #include "app/known_devices_file.h"
 #include "app/service_notify.h"
+#include "app/service_watchdog.h"
 #include "app/stop_request_listener.h"
 #include "log/diagnostic_log.h"
 #include "log/log_file_sink.h"
@@ -54,8 +56,10 @@ int runHeadless(const CommandLine& commandLine) {
     }
     const StopRequestListener stopRequests(
         RunningAs{true, commandLine.port, commandLine.restartArguments}, reload);
+    const AwakeWhileServing awake(server, log, headlessPowerRequest);
     if (!server.startTCPServer()) return 1;
     notifyServiceReady();
+    const ServiceWatchdog watchdog;
     server.startTimer();
     const int exitCode = QCoreApplication::exec();
     notifyServiceStopping();

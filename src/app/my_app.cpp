@@ -18,6 +18,7 @@ MyApp::MyApp(MyAppOptions options, QWidget* parent)
     : QWidget(parent),
       log_(options.diagnosticSink),
       server_(log_, clients_, options.port),
+      awake_(server_, log_, options.powerRequest),
       preferences_(options.preferencesFile.isEmpty()
                        ? std::make_unique<Preferences>()
                        : std::make_unique<Preferences>(options.preferencesFile)),

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/awake_while_serving.h"
 #include "app/tcp_relay_control.h"
 #include "log/diagnostic_log.h"
 #include "net/tcp_server.h"
@@ -30,12 +31,14 @@ struct MyAppOptions {
     std::optional<bool> systemTray = {};
     // The installation's list of approved terminals; empty for its usual place.
     QString knownDevicesFile = {};
+    // What keeps the computer awake while the relay serves.
+    AwakeWhileServing::MakeRequest powerRequest = consolePowerRequest;
 };
 
 // The one application frame "오르보": the screen stack with the named routes, the registry and
 // relay server that every screen shares, the window service and the one tray icon. The relay
 // server lives as long as the frame, and every way of ending the frame asks first while it
-// serves.
+// serves; meanwhile the computer does not go to sleep on idle.
 class MyApp : public QWidget {
     Q_OBJECT
 
@@ -61,6 +64,7 @@ class MyApp : public QWidget {
     DiagnosticLog log_;
     PClient clients_;
     TcpServer server_;
+    AwakeWhileServing awake_;
     std::unique_ptr<Preferences> preferences_;
     TcpRelayControl relay_;
     std::unique_ptr<WindowManager> window_;

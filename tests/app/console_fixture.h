@@ -8,21 +8,25 @@
 #include <memory>
 
 #include "app/my_app.h"
+#include "support/counting_power_request.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
 
 namespace orvo::test {
 
 // A console's options on an ephemeral port with its preferences and its list of approved
-// terminals in `dir`, never the user's own or the installation's.
-inline MyAppOptions isolatedOptions(const QTemporaryDir& dir, std::FILE* diagnosticSink,
-                                    bool useTray) {
+// terminals in `dir`, never the user's own or the installation's, and its power request
+// counted into `powerRequests`.
+inline MyAppOptions isolatedOptions(
+    const QTemporaryDir& dir, std::FILE* diagnosticSink, bool useTray,
+    std::shared_ptr<PowerRequestCounts> powerRequests = std::make_shared<PowerRequestCounts>()) {
     MyAppOptions options;
     options.port = 0;
     options.diagnosticSink = diagnosticSink;
     options.preferencesFile = dir.filePath(QStringLiteral("preferences.ini"));
     options.systemTray = useTray;
     options.knownDevicesFile = dir.filePath(QStringLiteral("known_devices.txt"));
+    options.powerRequest = countedPowerRequest(std::move(powerRequests));
     return options;
 }
 
@@ -33,7 +37,7 @@ class ConsoleFixture {
     explicit ConsoleFixture(bool useTray = false) {
         applyTheme(*qApp, false);
         logFile_ = std::tmpfile();
-        app_ = std::make_unique<MyApp>(isolatedOptions(files_, logFile_, useTray));
+        app_ = std::make_unique<MyApp>(isolatedOptions(files_, logFile_, useTray, powerRequests_));
         app_->resize(1280, 800);
         app_->show();
         app_->navigator().replaceAllNamed(QStringLiteral("/home"));
@@ -46,6 +50,7 @@ class ConsoleFixture {
     MyApp& app() { return *app_; }
     ScreenStack& navigator() { return app_->navigator(); }
     quint16 port() { return app_->server().serverPort(); }
+    PowerRequestCounts& powerRequests() { return *powerRequests_; }
     QString knownDevicesPath() const {
         return files_.filePath(QStringLiteral("known_devices.txt"));
     }
@@ -70,6 +75,7 @@ class ConsoleFixture {
 
   private:
     QTemporaryDir files_;
+    std::shared_ptr<PowerRequestCounts> powerRequests_ = std::make_shared<PowerRequestCounts>();
     std::FILE* logFile_;
     std::unique_ptr<MyApp> app_;
 };

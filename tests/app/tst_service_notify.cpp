@@ -1,5 +1,6 @@
 // The headless program under a service manager: it says READY=1 once its port accepts
-// connections and STOPPING=1 when it shuts down, on the datagram socket named by NOTIFY_SOCKET.
+// connections and STOPPING=1 when it shuts down, on the datagram socket named by NOTIFY_SOCKET,
+// and WATCHDOG=1 from its event loop while the manager watches it.
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -12,7 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include "app/service_watchdog.h"
 
 namespace {
 
@@ -47,6 +52,23 @@ class NotifySocket {
     bool bound_ = false;
 };
 
+// The program started the way systemd starts it: its own process id in WATCHDOG_PID (the shell
+// passes its pid on to the program it becomes), or `watchedPid` when given.
+void startWatched(QProcess& relay, const QString& notifySocket, const QString& intervalUsec,
+                  const QString& watchedPid, quint16 port) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
+    environment.insert(QStringLiteral("WATCHDOG_USEC"), intervalUsec);
+    environment.insert(QStringLiteral("WATCHED_PID"), watchedPid);
+    relay.setProcessEnvironment(environment);
+    relay.setStandardErrorFile(QProcess::nullDevice());
+    relay.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("export WATCHDOG_PID=${WATCHED_PID:-$$}; exec \"$0\" \"$@\""),
+                 QStringLiteral(ORVO_SERVER_PATH), QStringLiteral("--headless"),
+                 QStringLiteral("--port"), QString::number(port)});
+}
+
 quint16 unusedPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::AnyIPv4, 0);
@@ -59,6 +81,13 @@ class ServiceNotifyTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The in-process watchdog's manager is this test's alone.
+    void cleanup() {
+        qunsetenv("NOTIFY_SOCKET");
+        qunsetenv("WATCHDOG_USEC");
+        qunsetenv("WATCHDOG_PID");
+    }
+
     void readyOnceThePortAcceptsAndStoppingAtTheEnd() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("notify"));
@@ -84,6 +113,66 @@ class ServiceNotifyTest : public QObject {
         QCOMPARE(manager.next(10'000), QByteArray("STOPPING=1"));
         QVERIFY(relay.waitForFinished(5000));
         QCOMPARE(relay.exitCode(), 0);
+    }
+
+    void watchdogPingsOnlyForTheWatchedProcess_data() {
+        QTest::addColumn<bool>("watchedIsTheRelay");
+        QTest::newRow("the relay is watched") << true;
+        QTest::newRow("another process is watched") << false;
+    }
+
+    void watchdogPingsOnlyForTheWatchedProcess() {
+        QFETCH(bool, watchedIsTheRelay);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notify"));
+        NotifySocket manager(path);
+        QVERIFY(manager.bound());
+        QProcess relay;
+        const QString otherPid = QString::number(QCoreApplication::applicationPid());
+        // Every 100 ms.
+        startWatched(relay, path, QStringLiteral("200000"),
+                     watchedIsTheRelay ? QString() : otherPid, unusedPort());
+        QVERIFY(relay.waitForStarted());
+        QCOMPARE(manager.next(10'000), QByteArray("READY=1"));
+
+        if (watchedIsTheRelay) {
+            for (int ping = 0; ping < 3; ++ping)
+                QCOMPARE(manager.next(10'000), QByteArray("WATCHDOG=1"));
+        } else {
+            // Room for several pings, had any been due.
+            QTest::qWait(500);
+        }
+        ::kill(static_cast<pid_t>(relay.processId()), SIGTERM);
+        QByteArray notice = manager.next(10'000);
+        while (watchedIsTheRelay && notice == "WATCHDOG=1") notice = manager.next(10'000);
+        QCOMPARE(notice, QByteArray("STOPPING=1"));
+        QVERIFY(relay.waitForFinished(5000));
+        QCOMPARE(relay.exitCode(), 0);
+    }
+
+    // Pings come from the event loop alone: while the loop is held, none is sent, however long
+    // the hold; once it runs again, they come again.
+    void noPingWhileTheEventLoopIsHeld() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("notify"));
+        NotifySocket manager(path);
+        QVERIFY(manager.bound());
+        qputenv("NOTIFY_SOCKET", path.toLocal8Bit());
+        qputenv("WATCHDOG_USEC", "100000");
+        qputenv("WATCHDOG_PID", QByteArray::number(QCoreApplication::applicationPid()));
+        const orvo::ServiceWatchdog watchdog;
+        QByteArray ping;
+        QVERIFY(QTest::qWaitFor([&] { return !(ping = manager.next(0)).isEmpty(); }, 10'000));
+        QCOMPARE(ping, QByteArray("WATCHDOG=1"));
+
+        // Held for ten intervals, without a pass of the loop.
+        while (!manager.next(0).isEmpty()) {
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        QCOMPARE(manager.next(0), QByteArray());
+
+        QVERIFY(QTest::qWaitFor([&] { return !(ping = manager.next(0)).isEmpty(); }, 10'000));
+        QCOMPARE(ping, QByteArray("WATCHDOG=1"));
     }
 
     void withoutAServiceManagerNothingIsSaid() {

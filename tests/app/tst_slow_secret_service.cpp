@@ -15,6 +15,7 @@
 
 #include "app/my_app.h"
 #include "platform/preferences.h"
+#include "support/counting_power_request.h"
 #include "support/loopback_terminal.h"
 #include "view/home/my_home_page.h"
 #include "view/login/fake_account_service.h"
@@ -85,8 +86,9 @@ class TestSlowSecretService : public QObject {
     void cleanup() { std::fclose(logFile_); }
 
     void theRelayServesWhileThePasswordIsLookedUpAndARefusalIsLogged() {
-        MyApp app(
-            MyAppOptions{0, QString(), logFile_, dir_.filePath(QStringLiteral("a.ini")), false});
+        MyAppOptions options{0, QString(), logFile_, dir_.filePath(QStringLiteral("a.ini")), false};
+        options.powerRequest = test::countedPowerRequest();
+        MyApp app(options);
         app.show();
         app.navigator().replaceAllNamed(QStringLiteral("/home"));
         LoopbackTerminal terminal(app.server().serverPort());
@@ -109,7 +111,9 @@ class TestSlowSecretService : public QObject {
         FakeAccountService account;
         account.answer(200, R"({"data":{}})");
         const QString preferences = dir_.filePath(QStringLiteral("b.ini"));
-        MyApp app(MyAppOptions{0, account.baseUrl(), logFile_, preferences, false});
+        MyAppOptions options{0, account.baseUrl(), logFile_, preferences, false};
+        options.powerRequest = test::countedPowerRequest();
+        MyApp app(options);
         app.show();
         app.open();
         auto* login = qobject_cast<LoginView*>(app.navigator().top());

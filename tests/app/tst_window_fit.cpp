@@ -15,6 +15,7 @@
 #include "platform/host_platform.h"
 #include "platform/window_manager.h"
 #include "server/product_codes.h"
+#include "support/counting_power_request.h"
 #include "support/loopback_terminal.h"
 #include "view/home/my_home_page.h"
 #include "view/home/num_card.h"
@@ -98,9 +99,10 @@ class WindowFitTest : public QObject {
 
     void init() {
         logFile_ = std::tmpfile();
-        app_ = std::make_unique<MyApp>(
-            MyAppOptions{0, QString(), logFile_,
-                         preferencesDir_.filePath(QStringLiteral("preferences.ini")), false});
+        MyAppOptions options{0, QString(), logFile_,
+                             preferencesDir_.filePath(QStringLiteral("preferences.ini")), false};
+        options.powerRequest = test::countedPowerRequest();
+        app_ = std::make_unique<MyApp>(options);
         // As the program starts: the window placed and shown, then the sign-in screen.
         app_->windowManager().showAtStart();
         app_->open();

@@ -51,7 +51,7 @@ grep -qx "Icon=orvo-server" "$desktop" || fail "the desktop entry has no icon"
 "$work/root/usr/bin/orvo-server" --help | grep -q -- "--log-file" || fail "orvo-server --help"
 
 unit="$work/root/usr/lib/systemd/system/orvo-server.service"
-for line in "Type=notify" "Restart=on-failure" "DynamicUser=yes" \
+for line in "Type=notify" "Restart=on-failure" "WatchdogSec=30s" "DynamicUser=yes" \
     "ExecStart=/usr/bin/orvo-server --headless"; do
     grep -qx "$line" "$unit" || fail "unit lacks $line"
 done
