@@ -41,8 +41,8 @@
 //   keepAliveIdle (15 s) without a segment from its peer, then one every keepAliveInterval (3 s);
 //   after keepAliveProbes (5) unanswered ones it ends: 15 s + 5 x 3 s = 30 s. Linux, with the
 //   limit on unacknowledged data set, ends it instead at the first probe once 30 s have passed
-//   without an answer, which is the same moment since 15 + 5 x 3 = 30. Windows before Windows 10
-//   1703 has no probe count of its own and sends 10: 15 s + 10 x 3 s = 45 s.
+//   since the peer's last segment, which is the same moment since 15 + 5 x 3 = 30. Windows before
+//   Windows 10 1703 cannot set the count and sends 10: 15 s + 10 x 3 s = 45 s.
 // - keepAliveIdle is above the heartbeat period: a terminal that acknowledges its heartbeats is
 //   never probed.
 // - A live terminal that does not read keeps its receive window closed, and the system probes the
@@ -52,7 +52,8 @@
 //   that closes is seen within 5 s, 25 s before the probes could cut it. Such a terminal stays
 //   under the output's own bounds (held, the 64 MiB cut-off). One that vanishes while its window
 //   is closed ends when the system stops probing (Linux: after tcp_retries2, 15 unanswered
-//   probes, backed off to 2 min apart) or when 64 MiB wait for it, whichever comes first.
+//   probes, backed off to 2 min apart: 24 min measured) or when 64 MiB wait for it, whichever
+//   comes first.
 
 #include <chrono>
 #include <cstddef>
