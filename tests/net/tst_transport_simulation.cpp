@@ -499,7 +499,7 @@ class Simulation final : public TransportHost {
             // the end, as for a reset.
             socket->timedOut = true;
             socket->toPeer.clear();
-            socket->pendingRead = socket->pendingClose = true;
+            socket->pendingClose = true;
         }
     }
 
