@@ -21,7 +21,7 @@ class DiagnosticLog;
 // kFirstRetryMs up to kLastRetryMs while it lasts, with one line when it starts and one when
 // accepting works again (a connection taken, or none left waiting). The next episode starts at
 // kFirstRetryMs again. Peers that wait meanwhile stay in the backlog. Every connection it takes
-// finds out by the dead-peer limits when its peer has vanished.
+// ends by itself once its peer has vanished (DeadPeerLimits).
 class Listener : public QObject {
     Q_OBJECT
 

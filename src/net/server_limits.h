@@ -107,8 +107,9 @@ struct ServerLimits {
 
 // The defaults, with the values that the environment variable ORVO_TEST_LIMITS sets instead,
 // e.g. "unsent_budget=1048576,stall_timeout_ms=500,unacknowledged_ms=2000,keepalive_idle_s=1".
-// Only tests lower the bounds; unknown or malformed settings are ignored; "readiness_sweep=off"
-// turns the fallback sweep off.
+// Only tests change the bounds (a test may also put one out of its way, such as keepalive behind
+// the heartbeat); unknown or malformed settings are ignored; "readiness_sweep=off" turns the
+// fallback sweep off.
 ServerLimits serverLimitsFromEnvironment();
 
 }  // namespace orvo
