@@ -10,8 +10,8 @@ packages=(
     qt6-base-dev libsimdjson-dev nlohmann-json3-dev libsecret-1-dev libsystemd-dev
     # Korean text on screen and in screenshots
     fonts-noto-cjk
-    # tests and benchmarks
-    libbenchmark-dev openssl dbus-daemon dbus-bin gnome-keyring g++-mingw-w64-x86-64
+    # tests and benchmarks (iproute2: the links of the dead-peer test's network namespaces)
+    libbenchmark-dev openssl dbus-daemon dbus-bin gnome-keyring g++-mingw-w64-x86-64 iproute2
     # the Debian package and its checks (dpkg-shlibdeps, systemd-analyze)
     dpkg-dev systemd
 )

@@ -50,6 +50,7 @@ class Connection {
     // Throws the queued output away; returns how much that was.
     std::size_t dropOutput();
     void shutDownSending() { socket_->shutDownSending(); }
+    void followPeerWindow() { socket_->followPeerWindow(); }
     // Switches the socket's reports; a watch that turns input off may miss input meanwhile.
     void watch(bool input, bool output);
     bool watchesInput() const { return watchingInput_; }

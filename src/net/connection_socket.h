@@ -41,6 +41,10 @@ class ConnectionSocket {
     virtual void watch(bool input, bool output) = 0;
     // Closes the socket: in order, or at once with a reset that throws away what it holds.
     virtual void close(bool withReset) = 0;
+    // Keeps the system's limit on unacknowledged data off a peer that is alive but does not read
+    // (followPeerWindow in native_socket.h). Asked every few seconds; sockets without the limit
+    // have nothing to do.
+    virtual void followPeerWindow() {}
 };
 
 }  // namespace orvo

@@ -7,8 +7,8 @@
 
 namespace orvo {
 
-Listener::Listener(DiagnosticLog& log, OnAccepted onAccepted)
-    : log_(log), onAccepted_(std::move(onAccepted)) {
+Listener::Listener(DiagnosticLog& log, DeadPeerLimits deadPeer, OnAccepted onAccepted)
+    : log_(log), deadPeer_(deadPeer), onAccepted_(std::move(onAccepted)) {
     retryTimer_.setSingleShot(true);
     connect(&retryTimer_, &QTimer::timeout, this, &Listener::retryNow);
 }
@@ -40,7 +40,7 @@ std::uint16_t Listener::port() const {
 
 void Listener::acceptPending() {
     while (isOpen() && !retryTimer_.isActive()) {
-        AcceptedSocket accepted = acceptConnection(handle_);
+        AcceptedSocket accepted = acceptConnection(handle_, deadPeer_);
         switch (accepted.result.outcome) {
             case SocketOutcome::done:
                 endBackOff();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "net/native_socket.h"
+#include "net/server_limits.h"
 
 namespace orvo {
 
@@ -19,7 +20,8 @@ class DiagnosticLog;
 // descriptors, buffers or memory stops watching the socket for a back-off that doubles from
 // kFirstRetryMs up to kLastRetryMs while it lasts, with one line when it starts and one when
 // accepting works again (a connection taken, or none left waiting). The next episode starts at
-// kFirstRetryMs again. Peers that wait meanwhile stay in the backlog.
+// kFirstRetryMs again. Peers that wait meanwhile stay in the backlog. Every connection it takes
+// ends by itself once its peer has vanished (DeadPeerLimits).
 class Listener : public QObject {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ class Listener : public QObject {
     static constexpr int kLastRetryMs = 2000;
     using OnAccepted = std::function<void(AcceptedSocket&&)>;
 
-    Listener(DiagnosticLog& log, OnAccepted onAccepted);
+    Listener(DiagnosticLog& log, DeadPeerLimits deadPeer, OnAccepted onAccepted);
     ~Listener() override;
 
     // On failure returns false and sets `error` to the reason.
@@ -52,6 +54,7 @@ class Listener : public QObject {
     void endBackOff();
 
     DiagnosticLog& log_;
+    DeadPeerLimits deadPeer_;
     OnAccepted onAccepted_;
     SocketHandle handle_ = kNoSocket;
     std::unique_ptr<QSocketNotifier> notifier_;

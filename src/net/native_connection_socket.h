@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "net/connection_socket.h"
 #include "net/socket_watch.h"
 
@@ -8,8 +10,10 @@ namespace orvo {
 // A connection's socket as the operating system has it, reported on by a SocketWatch.
 class NativeConnectionSocket final : public ConnectionSocket {
   public:
-    NativeConnectionSocket(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
-        : handle_(handle), watch_(handle, connection, events) {}
+    // `unacknowledged`: the limit acceptConnection() gave the socket.
+    NativeConnectionSocket(SocketHandle handle, ConnectionId connection, ConnectionEvents& events,
+                           std::chrono::milliseconds unacknowledged)
+        : handle_(handle), watch_(handle, connection, events), unacknowledged_(unacknowledged) {}
     // Without close(): reset, as for a connection that was never finished.
     ~NativeConnectionSocket() override { close(true); }
 
@@ -22,10 +26,15 @@ class NativeConnectionSocket final : public ConnectionSocket {
     void shutDownSending() override { orvo::shutDownSending(handle_); }
     void watch(bool input, bool output) override { watch_.watch(input, output); }
     void close(bool withReset) override;
+    void followPeerWindow() override {
+        limitSuspended_ = orvo::followPeerWindow(handle_, unacknowledged_, limitSuspended_);
+    }
 
   private:
     SocketHandle handle_;
     SocketWatch watch_;
+    std::chrono::milliseconds unacknowledged_;
+    bool limitSuspended_ = false;
 };
 
 }  // namespace orvo

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QtGlobal>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace orvo {
+
+struct DeadPeerLimits;
 
 // The relay's sockets, as the operating system has them: a POSIX descriptor or a Winsock
 // SOCKET. Every socket is non-blocking; no call here waits.
@@ -41,8 +44,14 @@ struct AcceptedSocket {
 // On failure returns kNoSocket and sets `error` to the reason.
 SocketHandle openListeningSocket(std::uint16_t port, std::string& error);
 std::uint16_t boundPort(SocketHandle listener);
-// Accepts one waiting connection, already non-blocking and with small writes not delayed.
-AcceptedSocket acceptConnection(SocketHandle listener);
+// Accepts one waiting connection, already non-blocking, with small writes not delayed, and with
+// keepalive and a limit on unacknowledged data that end it once its peer has vanished.
+AcceptedSocket acceptConnection(SocketHandle listener, const DeadPeerLimits& deadPeer);
+// Keeps the limit on unacknowledged data (`unacknowledged`) from cutting a peer that is alive but
+// does not read: while its receive window is closed and output waits, the limit is suspended
+// (`suspended` says whether it is now); returns whether it is suspended after the call.
+bool followPeerWindow(SocketHandle socket, std::chrono::milliseconds unacknowledged,
+                      bool suspended);
 SocketResult receiveSome(SocketHandle socket, char* buffer, std::size_t capacity);
 // Sends the pieces in order with one call, as far as the socket takes them now.
 SocketResult sendGathered(SocketHandle socket, const std::string_view* pieces, std::size_t count);

@@ -1,7 +1,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "net/native_socket.h"
+#include "net/server_limits.h"
 
 namespace orvo {
 namespace {
@@ -70,6 +71,24 @@ SocketOutcome acceptOutcome(int error) {
     }
 }
 
+bool limitUnacknowledged(int socket, std::chrono::milliseconds limit) {
+    const unsigned int milliseconds = static_cast<unsigned int>(limit.count());
+    return ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &milliseconds,
+                        sizeof milliseconds) == 0;
+}
+
+void findDeadPeer(int socket, const DeadPeerLimits& limits) {
+    const int on = 1;
+    const int idle = static_cast<int>(limits.keepAliveIdle.count());
+    const int interval = static_cast<int>(limits.keepAliveInterval.count());
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &limits.keepAliveProbes,
+                 sizeof limits.keepAliveProbes);
+    limitUnacknowledged(socket, limits.unacknowledged);
+}
+
 }  // namespace
 
 SocketHandle openListeningSocket(std::uint16_t port, std::string& error) {
@@ -102,7 +121,7 @@ std::uint16_t boundPort(SocketHandle listener) {
     return ntohs(address.sin_port);
 }
 
-AcceptedSocket acceptConnection(SocketHandle listener) {
+AcceptedSocket acceptConnection(SocketHandle listener, const DeadPeerLimits& deadPeer) {
     AcceptedSocket accepted;
     sockaddr_in peer{};
     socklen_t length = sizeof peer;
@@ -114,12 +133,29 @@ AcceptedSocket acceptConnection(SocketHandle listener) {
     }
     const int on = 1;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    findDeadPeer(connection, deadPeer);
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     accepted.handle = connection;
     accepted.peerAddress = text;
     accepted.peerPort = ntohs(peer.sin_port);
     return accepted;
+}
+
+bool followPeerWindow(SocketHandle socket, std::chrono::milliseconds unacknowledged,
+                      bool suspended) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd(socket), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return suspended;
+    // Nothing in flight and output waiting behind a window of zero: the system probes the window,
+    // and it times those probes by TCP_USER_TIMEOUT even while the peer answers them.
+    const bool windowClosed =
+        info.tcpi_snd_wnd == 0 && info.tcpi_unacked == 0 && info.tcpi_notsent_bytes > 0;
+    if (windowClosed == suspended) return suspended;
+    if (!limitUnacknowledged(fd(socket),
+                             windowClosed ? std::chrono::milliseconds(0) : unacknowledged))
+        return suspended;
+    return windowClosed;
 }
 
 SocketResult receiveSome(SocketHandle socket, char* buffer, std::size_t capacity) {

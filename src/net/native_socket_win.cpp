@@ -1,11 +1,13 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
-// winsock2.h before windows.h
+// mstcpip.h and windows.h after winsock2.h
+#include <mstcpip.h>
 #include <windows.h>
 
 #include <string>
 
 #include "net/native_socket.h"
+#include "net/server_limits.h"
 
 namespace orvo {
 namespace {
@@ -66,6 +68,30 @@ void keepFromChildProcesses(SOCKET socket) {
     SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
 }
 
+// IPPROTO_TCP options of the Windows SDK's ws2ipdef.h that mingw-w64's headers leave out.
+constexpr int kTcpMaxRetransmitSeconds = 5;  // TCP_MAXRT
+constexpr int kTcpKeepAliveCount = 16;       // TCP_KEEPCNT, Windows 10 1703 and later
+
+void findDeadPeer(SOCKET socket, const DeadPeerLimits& limits) {
+    tcp_keepalive keepAlive{};
+    keepAlive.onoff = 1;
+    keepAlive.keepalivetime = static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(limits.keepAliveIdle).count());
+    keepAlive.keepaliveinterval = static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(limits.keepAliveInterval).count());
+    DWORD returned = 0;
+    ::WSAIoctl(socket, SIO_KEEPALIVE_VALS, &keepAlive, sizeof keepAlive, nullptr, 0, &returned,
+               nullptr, nullptr);
+    // Refused before Windows 10 1703, which sends 10 probes.
+    const DWORD probes = static_cast<DWORD>(limits.keepAliveProbes);
+    ::setsockopt(socket, IPPROTO_TCP, kTcpKeepAliveCount, reinterpret_cast<const char*>(&probes),
+                 sizeof probes);
+    const DWORD seconds =
+        static_cast<DWORD>(std::chrono::ceil<std::chrono::seconds>(limits.unacknowledged).count());
+    ::setsockopt(socket, IPPROTO_TCP, kTcpMaxRetransmitSeconds,
+                 reinterpret_cast<const char*>(&seconds), sizeof seconds);
+}
+
 }  // namespace
 
 SocketHandle openListeningSocket(std::uint16_t port, std::string& error) {
@@ -105,7 +131,7 @@ std::uint16_t boundPort(SocketHandle listener) {
     return ntohs(address.sin_port);
 }
 
-AcceptedSocket acceptConnection(SocketHandle listener) {
+AcceptedSocket acceptConnection(SocketHandle listener, const DeadPeerLimits& deadPeer) {
     AcceptedSocket accepted;
     sockaddr_in peer{};
     int length = sizeof peer;
@@ -123,12 +149,20 @@ AcceptedSocket acceptConnection(SocketHandle listener) {
     const BOOL on = TRUE;
     ::setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on),
                  sizeof on);
+    findDeadPeer(connection, deadPeer);
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
     accepted.handle = static_cast<SocketHandle>(connection);
     accepted.peerAddress = text;
     accepted.peerPort = ntohs(peer.sin_port);
     return accepted;
+}
+
+bool followPeerWindow(SocketHandle, std::chrono::milliseconds, bool) {
+    // TCP_MAXRT stays as set: whether Windows times the probes of a closed window by it too is
+    // not known here (Wine has neither TCP_MAXRT nor SIO_TCP_INFO); the held-terminal test on a
+    // real Windows shows it.
+    return false;
 }
 
 SocketResult receiveSome(SocketHandle socket, char* buffer, std::size_t capacity) {

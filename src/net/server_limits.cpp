@@ -41,6 +41,12 @@ ServerLimits serverLimitsFromEnvironment() {
             limits.output.closingDeadline = std::chrono::milliseconds(value);
         if (name == "exit_deadline_ms")
             limits.output.exitDeadline = std::chrono::milliseconds(value);
+        if (name == "unacknowledged_ms")
+            limits.deadPeer.unacknowledged = std::chrono::milliseconds(value);
+        if (name == "keepalive_idle_s") limits.deadPeer.keepAliveIdle = std::chrono::seconds(value);
+        if (name == "keepalive_interval_s")
+            limits.deadPeer.keepAliveInterval = std::chrono::seconds(value);
+        if (name == "keepalive_probes") limits.deadPeer.keepAliveProbes = static_cast<int>(value);
     }
     return limits;
 }

@@ -40,6 +40,30 @@
 //
 // closingDeadline (5 s): bounds how long a connection being closed keeps its descriptor and up to
 // maxPendingOutput of queue while its peer takes what is left.
+//
+// DeadPeerLimits: a terminal that vanishes without a word (power cut, Wi-Fi gone) is found within
+// a minute, and then ends as any broken connection ends.
+// - A registered terminal, at worst: it vanishes just after its last heartbeat was acknowledged;
+//   the next heartbeat leaves at most 10 s later (10.5 s with the timer's 5 % slack), and once it
+//   has stayed unacknowledged for `unacknowledged` (30 s) the system ends the connection: 40.5 s.
+//   Anything else written to it meanwhile only starts the count sooner.
+// - An idle connection (not registered, nothing sent to it): the first keepalive probe after
+//   keepAliveIdle (15 s) without a segment from its peer, then one every keepAliveInterval (3 s);
+//   after keepAliveProbes (5) unanswered ones it ends: 15 s + 5 x 3 s = 30 s. Linux, with the
+//   limit on unacknowledged data set, ends it instead at the first probe once 30 s have passed
+//   since the peer's last segment, which is the same moment since 15 + 5 x 3 = 30. Windows before
+//   Windows 10 1703 cannot set the count and sends 10: 15 s + 10 x 3 s = 45 s.
+// - keepAliveIdle is above the heartbeat period: a terminal that acknowledges its heartbeats is
+//   never probed.
+// - A live terminal that does not read keeps its receive window closed, and the system probes the
+//   window instead of sending. Linux times those probes by the limit on unacknowledged data too,
+//   even while the terminal answers them, so the limit is suspended while the window is closed:
+//   every windowCheckPeriod() (30 s / 6 = 5 s) each connection looks at its window, so a window
+//   that closes is seen within 5 s, 25 s before the probes could cut it. Such a terminal stays
+//   under the output's own bounds (held, the 64 MiB cut-off). One that vanishes while its window
+//   is closed ends when the system stops probing (Linux: after tcp_retries2, 15 unanswered
+//   probes, backed off to 2 min apart: 24 min measured) or when 64 MiB wait for it, whichever
+//   comes first.
 
 #include <chrono>
 #include <cstddef>
@@ -68,17 +92,34 @@ struct OutputLimits {
     std::chrono::milliseconds exitDeadline = std::chrono::seconds(3);
 };
 
+// How a peer that vanished without a word is found (the arithmetic is above).
+struct DeadPeerLimits {
+    // Sent data that stays unacknowledged this long ends the connection.
+    std::chrono::milliseconds unacknowledged = std::chrono::seconds(30);
+    // A connection without traffic is probed after this long without a segment from its peer...
+    std::chrono::seconds keepAliveIdle{15};
+    // ...then at this interval, and ends after this many unanswered probes.
+    std::chrono::seconds keepAliveInterval{3};
+    int keepAliveProbes = 5;
+
+    // How often every connection matches the limit on unacknowledged data to its peer's window.
+    std::chrono::milliseconds windowCheckPeriod() const { return unacknowledged / 6; }
+};
+
 struct ServerLimits {
     RelayLimits relay;
     OutputLimits output;
+    DeadPeerLimits deadPeer;
     // How often the transport looks at its busy sockets itself, as a fallback where the system
     // may not report readiness again (readinessSweepMs()); zero: never.
     std::chrono::milliseconds readinessSweep = std::chrono::milliseconds(readinessSweepMs());
 };
 
 // The defaults, with the values that the environment variable ORVO_TEST_LIMITS sets instead,
-// e.g. "unsent_budget=1048576,stall_timeout_ms=500". Only tests lower the bounds; unknown or
-// malformed settings are ignored; "readiness_sweep=off" turns the fallback sweep off.
+// e.g. "unsent_budget=1048576,stall_timeout_ms=500,unacknowledged_ms=2000,keepalive_idle_s=1".
+// Only tests change the bounds (a test may also put one out of its way, such as keepalive behind
+// the heartbeat); unknown or malformed settings are ignored; "readiness_sweep=off" turns the
+// fallback sweep off.
 ServerLimits serverLimitsFromEnvironment();
 
 }  // namespace orvo

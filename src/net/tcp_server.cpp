@@ -22,11 +22,12 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
       transport_(*this, relay_, limits.output),
       relay_(transport_, clients, limits.relay),
       port_(port),
-      listener_(log, [this](AcceptedSocket&& accepted) {
+      listener_(log, limits.deadPeer, [this](AcceptedSocket&& accepted) {
           const SocketHandle handle = accepted.handle;
           transport_.adopt(
               [this, handle](ConnectionId id) {
-                  return std::make_unique<NativeConnectionSocket>(handle, id, transport_);
+                  return std::make_unique<NativeConnectionSocket>(handle, id, transport_,
+                                                                  limits_.deadPeer.unacknowledged);
               },
               accepted.peerAddress, accepted.peerPort);
       }) {
@@ -47,6 +48,9 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
     });
     deadlineTimer_.setInterval(kDeadlineCheckMs);
     connect(&deadlineTimer_, &QTimer::timeout, this, [this] { transport_.closeOverdue(); });
+    peerWindowTimer_.setInterval(limits.deadPeer.windowCheckPeriod());
+    connect(&peerWindowTimer_, &QTimer::timeout, this, [this] { transport_.followPeerWindows(); });
+    peerWindowTimer_.start();
     transport_.onDestroyed([this] { listener_.retryNow(); });
     if (limits.readinessSweep.count() > 0)
         sweep_ = std::make_unique<ReadinessSweep>(listener_, transport_, limits.readinessSweep);

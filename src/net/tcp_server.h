@@ -20,7 +20,7 @@ inline constexpr quint16 kDefaultPort = 62345;
 
 // The relay's TCP side on Qt's event loop: the listener on every IPv4 address, the transport
 // with one connection per terminal, and the timers (heartbeat, stalled messages, closing
-// deadlines). Lives as long as the program.
+// deadlines, peers' windows). Lives as long as the program.
 class TcpServer : public QObject, private TransportHost {
     Q_OBJECT
 
@@ -89,6 +89,7 @@ class TcpServer : public QObject, private TransportHost {
     QTimer heartbeatTimer_;
     QTimer tickTimer_;  // RelayServer::tick
     QTimer deadlineTimer_;
+    QTimer peerWindowTimer_;
     std::unique_ptr<ReadinessSweep> sweep_;
     QString lastError_;
 };

@@ -390,6 +390,12 @@ void Transport::lookAtBusyConnections(Clock::time_point activeSince) {
     finishEvent();
 }
 
+void Transport::followPeerWindows() {
+    for (const auto& [id, connection] : connections_) {
+        if (connection->phase() != Connection::Phase::ended) connection->followPeerWindow();
+    }
+}
+
 std::size_t Transport::unsentOutputBytes(ConnectionId id) const {
     const Connection* found = find(id);
     return found == nullptr ? 0 : found->unsentBytes();

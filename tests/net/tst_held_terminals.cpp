@@ -176,6 +176,32 @@ class HeldTerminalsTest : public QObject {
         QVERIFY2(!logText().contains("연결 종료:"), qPrintable(logText().right(400)));
     }
 
+    void aTerminalThatDoesNotReadOutlastsTheDeadPeerLimits() {
+        ServerLimits limits;
+        limits.deadPeer.unacknowledged = 1s;
+        limits.deadPeer.keepAliveIdle = 1s;
+        limits.deadPeer.keepAliveInterval = 1s;
+        limits.deadPeer.keepAliveProbes = 1;
+        start(limits);
+        auto mainPos = registered("main_pos", "POS-1");
+        QVERIFY(mainPos);
+        auto tablet = registered("order_tab", "TAB-1");
+        QVERIFY(tablet);
+        tablet->pauseReading();
+        // Beyond what the system's buffers take: the tablet's window is closed, and the system
+        // only probes it.
+        const int locks = lockUntilQueued(*mainPos, connectionOf("TAB-1"), 1 << 20);
+        QVERIFY(locks > 0);
+        QTest::qWait(4000);
+        QCOMPARE(clients_->getClientCount("order_tab"), std::size_t{1});
+        tablet->resumeReading();
+        QVERIFY(tablet->waitForFrames(1 + locks, 20000));
+        tablet->send(getMainPos("after"));
+        QVERIFY(runUntil([&] { return tablet->received().contains(R"("after")"); }));
+        QCOMPARE(tablet->end(), WireTerminal::End::none);
+        QVERIFY2(!logText().contains("연결 종료:"), qPrintable(logText().right(400)));
+    }
+
     void aLastOrderSurvivesAResetWhileTheRelayWrites_data() {
         QTest::addColumn<qulonglong>("readPause");
         QTest::newRow("held back by its backlog") << qulonglong(64 << 10);

@@ -124,7 +124,8 @@ class ListenerBackOffTest : public QObject {
         logFile_ = std::tmpfile();
         log_ = std::make_unique<DiagnosticLog>(logFile_);
         listener_ = std::make_unique<Listener>(
-            *log_, [this](AcceptedSocket&& socket) { accepted_.push_back(socket.handle); });
+            *log_, DeadPeerLimits{},
+            [this](AcceptedSocket&& socket) { accepted_.push_back(socket.handle); });
         std::string error;
         QVERIFY2(listener_->open(0, error), error.c_str());
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/server_limits.h"
 #include "net/socket_watch.h"
 #include "support/loopback_connect.h"
 
@@ -75,7 +76,7 @@ class SocketWatchWinTest : public QObject {
         if (pair->terminal == kNoSocket) return nullptr;
         const bool accepted = QTest::qWaitFor(
             [&] {
-                pair->relay = acceptConnection(listener_).handle;
+                pair->relay = acceptConnection(listener_, DeadPeerLimits{}).handle;
                 return pair->relay != kNoSocket;
             },
             5000);

@@ -1,5 +1,6 @@
 // A seeded, deterministic simulation of the transport: simulated sockets whose buffers fill and
-// drain, peers that read, pause, end their stream or reset at any moment, a model relay that
+// drain, peers that read, pause, end their stream, reset or vanish (nothing more is read or
+// acknowledged, until the system gives up on them) at any moment, a model relay that
 // replies, forwards, closes and destroys, heartbeats, slices, stops, deadlines and the program's
 // exit, in random interleavings. The invariants are checked after every step; a failing run
 // names its seed, and ORVO_SIM_SEED=<seed> replays it alone.
@@ -32,6 +33,9 @@ enum class Reports {
 struct Failure {
     std::string what;
 };
+
+// ETIMEDOUT: how the system reports a peer it gave up on.
+constexpr int kTimedOut = 110;
 
 // Destructors must not throw: a socket that was not closed is counted and checked later.
 int unclosedSockets = 0;
@@ -79,8 +83,8 @@ class SimSocket final : public ConnectionSocket {
         closedWithReset = withReset;
     }
 
-    bool inputReady() const { return !toServer.empty() || peerEnded || peerReset; }
-    bool outputReady() const { return toPeer.size() < outCapacity || peerReset; }
+    bool inputReady() const { return !toServer.empty() || peerEnded || peerReset || timedOut; }
+    bool outputReady() const { return toPeer.size() < outCapacity || peerReset || timedOut; }
 
     Simulation& sim_;
     ConnectionId id;
@@ -90,6 +94,10 @@ class SimSocket final : public ConnectionSocket {
     std::string toPeer;    // taken by the socket, not read by the peer yet
     bool peerEnded = false;
     bool peerReset = false;
+    // The peer vanished without a word: the steps left until the system gives up on it, and then
+    // fails every call with its time-out error.
+    std::optional<int> vanishedFor;
+    bool timedOut = false;
     bool sendingShutDown = false;
     bool closed = false;
     bool closedWithReset = false;
@@ -323,11 +331,12 @@ class Simulation final : public TransportHost {
         for (int i = 0; i < 3; ++i) connect();
         for (step_ = 0; step_ < steps; ++step_) {
             randomStep(false);
+            countDownVanished();
             checkCounters();
         }
-        // Calm: every peer reads and sends what it has; nothing breaks any more. Everything must
-        // come to rest with nothing stuck.
-        for (auto& [id, socket] : sockets_) socket->reading = true;
+        // Calm: every peer reads and sends what it has; nothing breaks any more, and the system
+        // gives up on the vanished ones. Everything must come to rest with nothing stuck.
+        for (auto& [id, socket] : sockets_) socket->reading = !socket->vanishedFor;
         const bool exiting = random.percent(50);
         if (exiting) {
             exitDeadline_ = now_ + limits().exitDeadline;
@@ -335,6 +344,7 @@ class Simulation final : public TransportHost {
         }
         for (int calm = 0; calm < 20000 && !atRest(); ++calm, ++step_) {
             randomStep(true);
+            countDownVanished();
             checkCounters();
         }
         SIM_CHECK(atRest(), "the connections did not come to rest:" + unrest());
@@ -398,16 +408,19 @@ class Simulation final : public TransportHost {
             now_ += std::chrono::milliseconds(random.below(200));
             if (deadlinesWatched_ || exitDeadline_) transport_.closeOverdue();
         } else if (calm) {
-            if (socket.sawEnd && !socket.peerEnded && !socket.peerReset) peerEnds(socket);
+            if (socket.sawEnd && !socket.peerEnded && !socket.peerReset && !socket.vanishedFor)
+                peerEnds(socket);
         } else if (roll < 91) {
             relay.heartbeat();
             transport_.finishEvent();
         } else if (roll < 93) {
-            socket.reading = !socket.reading;
+            if (!socket.vanishedFor) socket.reading = !socket.reading;
         } else if (roll < 95) {
             if (!socket.peerEnded && !socket.peerReset) peerEnds(socket);
+        } else if (roll < 96) {
+            if (!socket.peerReset && !socket.vanishedFor) peerResets(socket);
         } else if (roll < 97) {
-            if (!socket.peerReset) peerResets(socket);
+            if (!socket.peerEnded && !socket.peerReset && !socket.vanishedFor) peerVanishes(socket);
         } else if (roll < 98) {
             relay.serverStopped();
             transport_.finishEvent();
@@ -425,7 +438,7 @@ class Simulation final : public TransportHost {
     }
 
     void peerSends(SimSocket& socket, bool calm) {
-        if (socket.peerEnded || socket.peerReset || socket.closed) return;
+        if (socket.peerEnded || socket.peerReset || socket.vanishedFor || socket.closed) return;
         const std::size_t room =
             socket.inCapacity - std::min(socket.inCapacity, socket.toServer.size());
         const std::size_t left = socket.outbox.size() - socket.pushed;
@@ -472,6 +485,25 @@ class Simulation final : public TransportHost {
         socket.pendingClose = true;
     }
 
+    // Its power or its network is gone: it neither sends nor reads nor acknowledges any more, so
+    // what the transport sends fills the socket, until the system's dead-peer limit runs out.
+    void peerVanishes(SimSocket& socket) {
+        socket.completeAtEnd = completeMessages(socket);
+        socket.reading = false;
+        socket.vanishedFor = 1 + static_cast<int>(random.below(400));
+    }
+
+    void countDownVanished() {
+        for (auto& [id, socket] : sockets_) {
+            if (!socket->vanishedFor || socket->timedOut || --*socket->vanishedFor > 0) continue;
+            // What the peer sent before is still read; what was sent to it is gone. Windows posts
+            // the end, as for a reset.
+            socket->timedOut = true;
+            socket->toPeer.clear();
+            socket->pendingClose = true;
+        }
+    }
+
     void deliverReport(SimSocket& socket) {
         if (socket.closed) return;
         const ConnectionId id = socket.id;
@@ -509,7 +541,7 @@ class Simulation final : public TransportHost {
             SIM_CHECK(socket->received.size() <= state.written.size() &&
                           state.written.compare(0, socket->received.size(), socket->received) == 0,
                       "a peer received what was not written to it, or out of order");
-            if (!socket->peerReset && taken_[id] <= state.written.size())
+            if (!socket->peerReset && !socket->timedOut && taken_[id] <= state.written.size())
                 SIM_CHECK(connection->unsentBytes() == state.written.size() - taken_[id],
                           "the unsent count differs from the queue");
         }
@@ -532,7 +564,7 @@ class Simulation final : public TransportHost {
             if (!socket->toPeer.empty() || transport_.unsentOutputBytes(id) > 0) return false;
             const Connection* connection = std::as_const(transport_).find(id);
             if (connection->phase() != Connection::Phase::open) return false;
-            if (socket->peerEnded || socket->peerReset) return false;
+            if (socket->peerEnded || socket->peerReset || socket->vanishedFor) return false;
         }
         return true;
     }
@@ -552,8 +584,9 @@ class Simulation final : public TransportHost {
                     std::to_string(connection->unsentBytes()) + " unhandled " +
                     std::to_string(state.unhandled.size()) + " watch " +
                     std::to_string(socket->watchingInput) + std::to_string(socket->watchingOutput) +
-                    " mayWait " + std::to_string(connection->inputMayWait()) + " ended/reset " +
-                    std::to_string(socket->peerEnded) + std::to_string(socket->peerReset) +
+                    " mayWait " + std::to_string(connection->inputMayWait()) +
+                    " ended/reset/timed out " + std::to_string(socket->peerEnded) +
+                    std::to_string(socket->peerReset) + std::to_string(socket->timedOut) +
                     " shut " + std::to_string(socket->sendingShutDown) + ";";
         }
         return text + (workPosted_ ? " work posted" : "");
@@ -565,7 +598,7 @@ class Simulation final : public TransportHost {
             if (exited) SIM_CHECK(socket->closed, "a connection outlived the exit");
             // Every complete message sent before the peer's end was handled, unless the relay
             // itself stopped handling the connection.
-            if ((socket->peerEnded || socket->peerReset) && !state.stopped) {
+            if ((socket->peerEnded || socket->peerReset || socket->vanishedFor) && !state.stopped) {
                 SIM_CHECK(state.ended, "a peer's end was never reported");
                 SIM_CHECK(state.handled == socket->completeAtEnd,
                           "a message sent before the end was lost");
@@ -618,6 +651,7 @@ SocketResult SimSocket::receive(char* buffer, std::size_t capacity) {
         return {SocketOutcome::done, count, 0};
     }
     if (peerReset) return {SocketOutcome::endOfStream, 0, 104};
+    if (timedOut) return {SocketOutcome::endOfStream, 0, kTimedOut};
     if (peerEnded) return {SocketOutcome::endOfStream, 0, 0};
     return {SocketOutcome::wouldBlock, 0, 0};
 }
@@ -626,6 +660,7 @@ SocketResult SimSocket::send(const std::string_view* pieces, std::size_t count) 
     SIM_CHECK(!closed, "a closed socket was written");
     SIM_CHECK(!sendingShutDown, "a socket was written after its sending side was shut down");
     if (peerReset) return {SocketOutcome::endOfStream, 0, 32};
+    if (timedOut) return {SocketOutcome::endOfStream, 0, kTimedOut};
     std::size_t room = outCapacity - std::min(outCapacity, toPeer.size());
     if (room == 0) {
         sendBlocked = true;

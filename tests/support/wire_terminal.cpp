@@ -27,7 +27,9 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-WireTerminal::WireTerminal(quint16 port) : socket_(connectToLoopback(port)) {
+WireTerminal::WireTerminal(quint16 port) : WireTerminal(connectToLoopback(port)) {}
+
+WireTerminal::WireTerminal(SocketHandle socket) : socket_(socket) {
     if (!connected()) return;
     QObject::connect(&pumpTimer_, &QTimer::timeout, [this] { pump(); });
     pumpTimer_.start(1);

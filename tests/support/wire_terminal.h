@@ -22,7 +22,11 @@ class WireTerminal {
   public:
     enum class End { none, inOrder, reset };
 
+    // Connected to 127.0.0.1 at the port.
     explicit WireTerminal(quint16 port);
+    // On a socket connected already (non-blocking), which it owns from now on; kNoSocket: never
+    // connected.
+    explicit WireTerminal(SocketHandle socket);
     ~WireTerminal();
     WireTerminal(const WireTerminal&) = delete;
     WireTerminal& operator=(const WireTerminal&) = delete;
