@@ -94,7 +94,9 @@ reload=$(sed -n 's/^ExecReload=//p' "$unit")
 printf 'order_tab TAB-1\n' >"$work/list"
 # Started and serving: its port bound, after its signal handlers are in place.
 relay_with() {
-    local port=$((20000 + RANDOM % 20000))
+    # Below the system's ephemeral ports (32768 and up), which the tests running beside this
+    # one take for their own connections.
+    local port=$((20000 + RANDOM % 12000))
     "$work/root/usr/bin/orvo-server" --headless --port "$port" "$@" 2>"$work/relay.log" &
     relay=$!
     for _ in $(seq 50); do
