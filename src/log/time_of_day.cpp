@@ -20,28 +20,31 @@ std::string timeOfDay() {
     return std::string(TimeOfDayStamp().now());
 }
 
-std::string_view TimeOfDayStamp::now() {
-    // The reading QTime::currentTime() starts from, without the local time it works out.
-    return at(QDateTime::currentMSecsSinceEpoch());
-}
-
 std::string_view TimeOfDayStamp::at(std::int64_t msecsSinceEpoch) {
     std::int64_t second = msecsSinceEpoch / kMsecsPerSecond;
     if (msecsSinceEpoch % kMsecsPerSecond < 0) --second;  // rounded down before 1970 as well
     if (second != second_) {
         // Zones differ from UTC by whole seconds, so the milliseconds are the same in both.
         const QTime local = QDateTime::fromMSecsSinceEpoch(second * kMsecsPerSecond).time();
-        writeDigits(&text_[0], local.hour(), 2);
-        text_[2] = ':';
-        writeDigits(&text_[3], local.minute(), 2);
-        text_[5] = ':';
-        writeDigits(&text_[6], local.second(), 2);
-        text_[8] = '.';
-        text_[12] = ' ';
+        writeTimeOfDay(local.hour(), local.minute(), local.second());
         second_ = second;
     }
-    writeDigits(&text_[9], static_cast<int>(msecsSinceEpoch - second * kMsecsPerSecond), 3);
+    writeMilliseconds(static_cast<int>(msecsSinceEpoch - second * kMsecsPerSecond));
     return latest();
+}
+
+void TimeOfDayStamp::writeTimeOfDay(int hour, int minute, int second) {
+    writeDigits(&text_[0], hour, 2);
+    text_[2] = ':';
+    writeDigits(&text_[3], minute, 2);
+    text_[5] = ':';
+    writeDigits(&text_[6], second, 2);
+    text_[8] = '.';
+    text_[12] = ' ';
+}
+
+void TimeOfDayStamp::writeMilliseconds(int milliseconds) {
+    writeDigits(&text_[9], milliseconds, 3);
 }
 
 }  // namespace orvo

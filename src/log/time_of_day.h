@@ -15,7 +15,9 @@ std::string timeOfDay();
 // first reading in it; a reading in the same second only writes its milliseconds, without the
 // time zone's rules, the environment or the heap. A reading in any other second, later or
 // earlier, works it out anew, so a change of zone or of summer time shows from the next second
-// on. One thread at a time.
+// on. On Windows now() reads the system's local clock itself (GetLocalTime, as QTime does
+// there), which is cheap and always agrees with the clock the system shows. One thread at a
+// time.
 class TimeOfDayStamp {
   public:
     // The prefix for the system clock's time now.
@@ -26,6 +28,9 @@ class TimeOfDayStamp {
     std::string_view latest() const { return {text_.data(), text_.size()}; }
 
   private:
+    void writeTimeOfDay(int hour, int minute, int second);
+    void writeMilliseconds(int milliseconds);
+
     // The second whose local time text_ holds.
     std::int64_t second_ = std::numeric_limits<std::int64_t>::min();
     std::array<char, 13> text_{};
