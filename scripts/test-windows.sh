@@ -23,10 +23,17 @@ status=0
 # the desktop, that is, until the last test. CTest waits for a test's output to end, so the test
 # that happened to start them was reported only when the run ended and held one of the two
 # workers all along. Started here, without output, they hold nothing.
+#
+# At most four tests at a time: every test shares one Wine server and one virtual display, and
+# with fifteen at once (a 15-core machine) the console tests' focus and activation and the
+# relay tests' waits came late and failed (4 of 58 in one run), while each passed alone and at
+# four at a time.
+jobs=$(nproc)
+((jobs > 4)) && jobs=4
 xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
     wineserver -p && wine cmd /c exit </dev/null >/dev/null 2>&1
     wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     until pgrep -f "explorer.exe /desktop" >/dev/null; do sleep 0.2; done
-    exec ctest --test-dir build-windows --output-on-failure -j "$(nproc)"' || status=$?
+    exec ctest --test-dir build-windows --output-on-failure -j "$1"' sh "$jobs" || status=$?
 wineserver -k 2>/dev/null || true
 exit $status

@@ -123,7 +123,10 @@ class HeadlessGuestsTest : public QObject {
         mainPos.send(kBusinessStatusRequest);
         QVERIFY(QTest::qWaitFor(
             [&] { return !mainPos.framesWithCmd("ack_get_business_status").isEmpty(); }));
-        QCOMPARE(server->diagnostics().count("다른 주소에서 이미 연결된 장치의 등록 거부"), 3);
+        // The log's writer thread may still be on its way with the last line.
+        QVERIFY(QTest::qWaitFor([&] {
+            return server->diagnostics().count("다른 주소에서 이미 연결된 장치의 등록 거부") == 3;
+        }));
     }
 
     void connectionsThatDoNotRegisterAreFewAndShortLived() {
@@ -134,13 +137,13 @@ class HeadlessGuestsTest : public QObject {
             strangers.push_back(std::make_unique<LoopbackTerminal>(server->port(), kStranger));
         QVERIFY(server->waitForDiagnostic("새 연결 127.0.0.66"));
         LoopbackTerminal ninth(server->port(), kStranger);
-        QVERIFY(ninth.waitForDisconnect(1000));
-        QVERIFY(server->diagnostics().contains(
+        QVERIFY(ninth.waitForDisconnect());
+        QVERIFY(server->waitForDiagnostic(
             "같은 주소에서 등록하지 않은 연결이 너무 많아 닫음 (8개): 127.0.0.66:"));
         // A stranger's incomplete message is small at most.
         LoopbackTerminal large(server->port(), "127.0.0.67");
         large.sendRaw(incompleteMessage(70'000));
-        QVERIFY(large.waitForDisconnect(1000));
+        QVERIFY(large.waitForDisconnect());
         // The store's terminal registers and stays; the strangers go at the deadline.
         LoopbackTerminal tablet(server->port());
         tablet.registerAs("order_tab", "TAB-1");
