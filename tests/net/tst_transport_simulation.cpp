@@ -191,6 +191,10 @@ class ModelRelay final : public RelayEvents {
         return "sim#" + std::to_string(connection);
     }
     void logAboutPeer(std::string_view, std::string_view line) override { actions_->log(line); }
+    void logCutOff(ConnectionId, std::string_view, std::string_view reason,
+                   std::string_view) override {
+        actions_->log(reason);
+    }
 
     // A heartbeat: a small frame to every registered terminal.
     void heartbeat() {
@@ -316,6 +320,7 @@ class Simulation final : public TransportHost {
     void postPendingWork() override { workPosted_ = true; }
     void watchDeadlines(bool on) override { deadlinesWatched_ = on; }
     void log(std::string_view) override {}
+    void logEvent(const TechnicianEvent&) override {}
     void flushLog() override {}
     void stateChanged() override {}
 
