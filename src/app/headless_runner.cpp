@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/known_devices_file.h"
+#include "app/program_events.h"
 #include "app/service_notify.h"
 #include "app/stop_request_listener.h"
 #include "log/diagnostic_log.h"
@@ -11,6 +12,7 @@
 #include "log/toolkit_messages.h"
 #include "net/server_limits.h"
 #include "net/tcp_server.h"
+#include "platform/system_event_log.h"
 
 namespace orvo {
 
@@ -20,7 +22,7 @@ namespace {
 bool admitListedDevices(TcpServer& server, DiagnosticLog& log, const QString& path) {
     KnownDevicesLoad loaded = loadKnownDevicesFile(path, MissingList::isError);
     if (!loaded.ok()) {
-        log.write(loaded.error.toStdString());
+        log.writeEvent(knownDevicesUnusable(path, loaded.error));
         return false;
     }
     log.write("등록된 장치만 허용: 승인된 장치 " + std::to_string(loaded.devices.size()) + "개 (" +
@@ -34,6 +36,7 @@ bool admitListedDevices(TcpServer& server, DiagnosticLog& log, const QString& pa
 int runHeadless(quint16 port, const QString& logFile, const QString& knownDevicesFile) {
     LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
+    log.reportEventsTo(systemEventLog());
     if (!logFile.isEmpty()) file.attachTo(log, logFile);
     const ToolkitMessageRoute toolkitMessages(log);
     PClient clients;
@@ -53,12 +56,17 @@ int runHeadless(quint16 port, const QString& logFile, const QString& knownDevice
     }
     const StopRequestListener stopRequests(RunningAs{true, port}, reload);
     if (!server.startTCPServer()) return 1;
+    const quint16 serving = server.serverPort();
+    log.writeEvent(relayStarted(serving));
+    log.flush();
     notifyServiceReady();
     server.startTimer();
     const int exitCode = QCoreApplication::exec();
     notifyServiceStopping();
     // The terminals get what was queued for them and an orderly end before the program goes.
     server.shutDown();
+    log.writeEvent(relayStopped(serving));
+    log.flush();
     return exitCode;
 }
 
