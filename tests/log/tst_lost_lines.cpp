@@ -61,26 +61,31 @@ class LostLinesTest : public QObject {
             QVERIFY(QTest::qWaitFor(
                 [&] {
                     read += drain(ends[0]);
-                    return read.endsWith("last\n");
+                    return read.contains("last\n");
                 },
                 10000));
         }
+        // The writer is done: a loss told after "last" is in the pipe by now.
+        read += drain(ends[0]);
         std::fclose(stream);
         ::close(ends[0]);
 
-        const std::vector<TechnicianEvent> events = sink->events();
-        QCOMPARE(events.size(), std::size_t{1});
-        const QString described = describeEvent(events.front());
-        const QRegularExpressionMatch lost =
-            QRegularExpression(
-                "^10 warning \\| 진단 로그 (\\d+)줄 유실 \\(출력이 막히거나 느림\\) "
-                "\\| LOST_LINES=(\\d+)$")
-                .match(described);
-        QVERIFY2(lost.hasMatch(), qPrintable(described));
-        QCOMPARE(lost.captured(1), lost.captured(2));
-        QVERIFY(lost.captured(1).toInt() > 0);
+        // The writer may have been blocked more than once while the lines were pushed: each loss
+        // is told after the text that followed it.
+        const QStringList events = sink->described();
+        QVERIFY(!events.isEmpty());
+        for (const QString& event : events) {
+            const QRegularExpressionMatch lost =
+                QRegularExpression(
+                    "^10 warning \\| 진단 로그 (\\d+)줄 유실 \\(출력이 막히거나 "
+                    "느림\\) \\| LOST_LINES=(\\d+)$")
+                    .match(event);
+            QVERIFY2(lost.hasMatch(), qPrintable(event));
+            QCOMPARE(lost.captured(1), lost.captured(2));
+            QVERIFY(lost.captured(1).toInt() > 0);
+        }
         // The line is on standard error unless its reader has the event.
-        QCOMPARE(read.contains("줄 유실"), !replacesStandardError);
+        QCOMPARE(int(read.count("줄 유실")), replacesStandardError ? 0 : int(events.size()));
     }
 };
 
