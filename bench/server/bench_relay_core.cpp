@@ -18,6 +18,7 @@ class CountingActions : public orvo::RelayActions {
     void destroy(orvo::ConnectionId) override {}
     // Lines are composed as in production; only the output is left out.
     void log(std::string_view line) override { logged += line.size(); }
+    void logEvent(const orvo::TechnicianEvent& event) override { log(event.line); }
     void stateChanged() override {}
 
     std::size_t written = 0;

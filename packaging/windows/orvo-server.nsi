@@ -36,6 +36,8 @@ RequestExecutionLevel admin
 !define RUN_VALUE "orvo-server"
 !define DUMPS_KEY "SOFTWARE\Microsoft\Windows\Windows Error Reporting\LocalDumps\${PROGRAM_FILE}"
 !define FIREWALL_RULE "orvo-server relay (TCP 62345)"
+; The program's own source in the Event Log's Application log.
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\orvo-server"
 !define RELAY_PORT 62345
 ; The running program's hidden window that ends it, without the exit question, on WM_CLOSE,
 ; and answers WM_APP + 1 with its port, plus 0x10000 when it runs headless. A headless relay's
@@ -296,6 +298,11 @@ Section "프로그램" SecProgram
     WriteRegDWORD HKLM "${DUMPS_KEY}" "DumpCount" 10
     WriteRegDWORD HKLM "${DUMPS_KEY}" "DumpType" 1
 
+    ; The events a technician acts on, in Event Viewer (Windows Logs > Application, source
+    ; orvo-server): their texts come from the program file's message table.
+    WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\${PROGRAM_FILE}"
+    WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
+
     ; The console, run by whichever store user is signed in, approves terminals into the list in
     ; this folder: the local Users may modify what is in it. The list itself is the store's, so
     ; it is never written here and survives every upgrade.
@@ -343,6 +350,7 @@ Section "-un.Program"
     Call un.StopRunningCopies
     DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
     DeleteRegKey HKLM "${DUMPS_KEY}"
+    DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
     Push 'advfirewall firewall delete rule name="${FIREWALL_RULE}"'
     Call un.Netsh
     Delete "$SMPROGRAMS\${PRODUCT_NAME}.lnk"

@@ -9,6 +9,7 @@
 #include "app/app_routes.h"
 #include "app/console_start_line.h"
 #include "app/my_app.h"
+#include "app/program_events.h"
 #include "app/start_up.h"
 #include "app/stop_request_listener.h"
 #include "log/log_file_sink.h"
@@ -16,6 +17,7 @@
 #include "platform/appearance_watcher.h"
 #include "platform/restart_registration.h"
 #include "platform/single_instance.h"
+#include "platform/system_event_log.h"
 #include "platform/window_manager.h"
 #include "widget/theme.h"
 
@@ -66,6 +68,7 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
     options.accountUrl = commandLine.accountUrl;
     options.knownDevicesFile = commandLine.knownDevices;
     MyApp frame(options);
+    frame.log().reportEventsTo(systemEventLog());
     logFile.attachTo(frame.log(),
                      commandLine.logFile.isEmpty() ? defaultLogFilePath() : commandLine.logFile);
     QObject::connect(&frame.windowManager(), &WindowManager::closed, &application,
@@ -84,8 +87,14 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
         frame.log().write("재시작 등록 실패: " + notRegistered.toStdString());
     frame.log().flush();
     const int exitCode = QApplication::exec();
+    const bool serving = frame.server().relay().serverStatus() == ServerStatus::on;
+    const quint16 port = frame.server().serverPort();
     // The terminals get what was queued for them and an orderly end before the program goes.
     frame.server().shutDown();
+    if (serving) {
+        frame.log().writeEvent(relayStopped(port));
+        frame.log().flush();
+    }
     return exitCode;
 }
 

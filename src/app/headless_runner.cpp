@@ -5,6 +5,7 @@
 
 #include "app/awake_while_serving.h"
 #include "app/known_devices_file.h"
+#include "app/program_events.h"
 #include "app/service_notify.h"
 #include "app/service_watchdog.h"
 #include "app/stop_request_listener.h"
@@ -13,6 +14,7 @@
 #include "log/toolkit_messages.h"
 #include "net/server_limits.h"
 #include "net/tcp_server.h"
+#include "platform/system_event_log.h"
 
 namespace orvo {
 
@@ -22,7 +24,7 @@ namespace {
 bool admitListedDevices(TcpServer& server, DiagnosticLog& log, const QString& path) {
     KnownDevicesLoad loaded = loadKnownDevicesFile(path, MissingList::isError);
     if (!loaded.ok()) {
-        log.write(loaded.error.toStdString());
+        log.writeEvent(knownDevicesUnusable(path, loaded.error));
         return false;
     }
     log.write("등록된 장치만 허용: 승인된 장치 " + std::to_string(loaded.devices.size()) + "개 (" +
@@ -36,6 +38,7 @@ bool admitListedDevices(TcpServer& server, DiagnosticLog& log, const QString& pa
 int runHeadless(const CommandLine& commandLine) {
     LogFileSink file;  // outlives the log, which flushes into it when it goes
     DiagnosticLog log;
+    log.reportEventsTo(systemEventLog());
     if (!commandLine.logFile.isEmpty()) file.attachTo(log, commandLine.logFile);
     const ToolkitMessageRoute toolkitMessages(log);
     PClient clients;
@@ -58,6 +61,9 @@ int runHeadless(const CommandLine& commandLine) {
         RunningAs{true, commandLine.port, commandLine.restartArguments}, reload);
     const AwakeWhileServing awake(server, log, headlessPowerRequest);
     if (!server.startTCPServer()) return 1;
+    const quint16 serving = server.serverPort();
+    log.writeEvent(relayStarted(serving));
+    log.flush();
     notifyServiceReady();
     const ServiceWatchdog watchdog;
     server.startTimer();
@@ -65,6 +71,8 @@ int runHeadless(const CommandLine& commandLine) {
     notifyServiceStopping();
     // The terminals get what was queued for them and an orderly end before the program goes.
     server.shutDown();
+    log.writeEvent(relayStopped(serving));
+    log.flush();
     return exitCode;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/known_devices_file.h"
+#include "app/program_events.h"
 #include "log/diagnostic_log.h"
 #include "net/tcp_server.h"
 #include "platform/preferences.h"
@@ -27,7 +28,7 @@ TcpRelayControl::TcpRelayControl(TcpServer& server, Preferences& preferences, Di
 void TcpRelayControl::startOnce() {
     if (std::exchange(started_, true)) return;
     if (preferences_.knownDevicesOnly()) admitSavedList();
-    server_.startTCPServer();
+    run();
     server_.startTimer();
 }
 
@@ -45,7 +46,7 @@ void TcpRelayControl::admitSavedList() {
     if (!loaded.ok()) {
         // Closed rather than open: no terminal registers until the file is mended or the
         // operator turns the mode off.
-        log_.write(loaded.error.toStdString());
+        log_.writeEvent(knownDevicesUnusable(knownDevicesPath_, loaded.error));
         log_.write("등록된 장치만 허용: 목록을 읽지 못해 승인된 장치 없이 시작함");
     }
     server_.admitKnownDevicesOnly(std::move(loaded.devices));
@@ -56,12 +57,19 @@ bool TcpRelayControl::isRunning() const {
 }
 
 void TcpRelayControl::run() {
-    server_.startTCPServer();
+    if (isRunning() || !server_.startTCPServer()) return;
+    log_.writeEvent(relayStarted(server_.serverPort()));
+    log_.flush();
 }
 
 void TcpRelayControl::pause() {
+    const bool wasRunning = isRunning();
+    const quint16 port = server_.serverPort();
     server_.clearTrafficLog();
     server_.stopTCPServer();
+    if (!wasRunning) return;
+    log_.writeEvent(relayStopped(port));
+    log_.flush();
 }
 
 QString TcpRelayControl::businessStatus() const {

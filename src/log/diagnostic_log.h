@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/log_writer.h"
+#include "log/technician_event_sink.h"
 #include "log/time_of_day.h"
 
 namespace orvo {
@@ -25,6 +28,12 @@ class DiagnosticLog {
 
     // Appends one line, prefixed with the local time of the event. Event-loop thread only.
     void write(std::string_view line);
+    // The line of an event for the technician, written as write() does; the event also goes to
+    // the sink, when there is one, as its line leaves. A sink that replaces standard error takes
+    // the line's place there; the copy (the log file) has it all the same.
+    void writeEvent(const TechnicianEvent& event);
+    // Where events go besides their lines; none by default.
+    void reportEventsTo(std::shared_ptr<TechnicianEventSink> sink);
     void flush();
     // Also hands every flushed block of lines to `copy` (a log file).
     void copyTo(std::function<void(std::string_view lines)> copy) { copy_ = std::move(copy); }
@@ -33,10 +42,12 @@ class DiagnosticLog {
 
   private:
     // The one place where finished lines leave for their outputs.
-    void handOut(std::string_view lines);
+    void handOut(std::string_view lines, std::vector<LogWriter::EventLine> events = {});
 
     LogWriter writer_;
     std::string pending_;
+    std::vector<LogWriter::EventLine> pendingEvents_;  // within pending_
+    bool reportsEvents_ = false;
     TimeOfDayStamp eventTime_;  // read at the current event's first line
     std::function<void(std::string_view)> copy_;
 };

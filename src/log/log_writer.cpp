@@ -28,16 +28,23 @@ struct LogWriter::State {
     explicit State(std::FILE* stream) : stream(stream) {}
 
     void run();
-    // A file written in place goes through the stream, where its owner reads it back.
-    bool writeInPlace(std::string_view text) {
-        const std::size_t written = std::fwrite(text.data(), 1, text.size(), stream);
-        return std::fflush(stream) == 0 && written == text.size();
-    }
+    // Writes the text, each event's line in its place unless a sink that replaces standard error
+    // took the event. Returns how many lines did not reach their reader.
+    std::size_t deliver(std::string_view text, const std::vector<EventLine>& events,
+                        TechnicianEventSink* sink);
+    // Returns how many of the text's lines the stream refused. A file written in place goes
+    // through the stream, where its owner reads it back.
+    std::size_t write(std::string_view text);
+    // The line and the event that tell how many lines were lost; returns how many are still
+    // untold.
+    std::size_t tellLost(std::size_t lost, TechnicianEventSink* sink);
 
     std::FILE* stream;
     std::mutex mutex;
     std::condition_variable changed;
     std::string queued;
+    std::vector<EventLine> queuedEvents;  // within queued
+    std::shared_ptr<TechnicianEventSink> sink;
     std::size_t lostLines = 0;
     bool stopping = false;
     bool writerWaiting = false;
@@ -47,6 +54,7 @@ struct LogWriter::State {
 
 void LogWriter::State::run() {
     std::string text;
+    std::vector<EventLine> events;
     std::unique_lock lock(mutex);
     while (true) {
         if (queued.empty() && !stopping) {
@@ -61,31 +69,66 @@ void LogWriter::State::run() {
         }
         if (queued.empty()) break;
         text.clear();
-        const std::size_t lost = std::exchange(lostLines, 0);
-        if (lost > 0) {
-            text.append(timeOfDay())
-                .append("진단 로그 ")
-                .append(std::to_string(lost))
-                .append("줄 유실 (출력이 막히거나 느림)\n");
-        }
-        if (text.empty()) {
-            text.swap(queued);
-        } else {
-            text.append(queued);
-        }
-        queued.clear();
+        text.swap(queued);
         if (queued.capacity() > kMaxQueuedBytes) std::string().swap(queued);
+        events.clear();
+        events.swap(queuedEvents);
+        const std::size_t lost = std::exchange(lostLines, 0);
+        const std::shared_ptr<TechnicianEventSink> eventSink = sink;
         idle = false;
         lock.unlock();
-        const bool written = writeToDescriptor(stream, text);
+        std::size_t unwritten = deliver(text, events, eventSink.get());
+        // Lines lost before are told once what follows them gets through: then their count is
+        // known, and a stream that refuses everything does not have it told again and again.
+        if (lost > 0) unwritten += unwritten == 0 ? tellLost(lost, eventSink.get()) : lost;
         lock.lock();
         idle = true;
-        // Lines the stream refused are lost as well; the count is told once it takes text again.
-        if (!written) lostLines += countLines(text) - (lost > 0 ? 1 : 0) + lost;
+        lostLines += unwritten;
         changed.notify_all();
     }
     idle = true;
     changed.notify_all();
+}
+
+std::size_t LogWriter::State::deliver(std::string_view text, const std::vector<EventLine>& events,
+                                      TechnicianEventSink* sink) {
+    std::size_t unwritten = 0;
+    std::size_t from = 0;
+    for (const EventLine& line : events) {
+        if (sink == nullptr) break;
+        if (!sink->replacesStandardError()) {
+            sink->report(line.event);
+            continue;
+        }
+        // The lines before it go first: the reader gets them in order.
+        unwritten += write(text.substr(from, line.begin - from));
+        from = line.begin;
+        if (sink->report(line.event)) from = line.end;
+    }
+    return unwritten + write(text.substr(from));
+}
+
+std::size_t LogWriter::State::write(std::string_view text) {
+    if (text.empty()) return 0;
+    bool written = false;
+    if (inPlace) {
+        written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+        written = std::fflush(stream) == 0 && written;
+    } else {
+        written = writeToDescriptor(stream, text);
+    }
+    return written ? 0 : countLines(text);
+}
+
+std::size_t LogWriter::State::tellLost(std::size_t lost, TechnicianEventSink* sink) {
+    TechnicianEvent event{TechnicianEventKind::linesLost,
+                          "진단 로그 " + std::to_string(lost) + "줄 유실 (출력이 막히거나 느림)",
+                          {}};
+    event.with(event_field::lostLines, std::to_string(lost));
+    const std::string line = timeOfDay() + event.line + "\n";
+    std::vector<EventLine> events;
+    events.push_back({0, line.size(), std::move(event)});
+    return deliver(line, events, sink) == 0 ? 0 : lost;
 }
 
 LogWriter::LogWriter(std::FILE* stream, Mode mode) : state_(std::make_shared<State>(stream)) {
@@ -106,19 +149,29 @@ LogWriter::~LogWriter() {
                              [&] { return state_->queued.empty() && state_->idle; });
 }
 
-void LogWriter::push(std::string_view lines) {
+void LogWriter::push(std::string_view lines, std::vector<EventLine> events) {
     if (lines.empty()) return;
     const std::lock_guard lock(state_->mutex);
     if (state_->inPlace) {
-        state_->writeInPlace(lines);
+        state_->deliver(lines, events, state_->sink.get());
         return;
     }
     if (state_->queued.size() + lines.size() > kMaxQueuedBytes) {
         state_->lostLines += countLines(lines);
         return;
     }
+    for (EventLine& line : events) {
+        line.begin += state_->queued.size();
+        line.end += state_->queued.size();
+        state_->queuedEvents.push_back(std::move(line));
+    }
     state_->queued.append(lines);
     if (state_->writerWaiting) state_->changed.notify_one();
+}
+
+void LogWriter::reportEventsTo(std::shared_ptr<TechnicianEventSink> sink) {
+    const std::lock_guard lock(state_->mutex);
+    state_->sink = std::move(sink);
 }
 
 }  // namespace orvo

@@ -77,9 +77,15 @@ void Listener::backOff(const AcceptedSocket& failed) {
     notifier_->setEnabled(false);
     if (retryMs_ == 0) {
         retryMs_ = kFirstRetryMs;
-        log_.write("처리되지 않은 오류: 연결 수락 실패 - " + socketErrorText(failed.result.error) +
-                   " (" + std::to_string(kFirstRetryMs) + "ms 후 다시 시도, 회복될 때까지 최대 " +
-                   std::to_string(kLastRetryMs) + "ms 간격으로 반복)");
+        const std::string reason = socketErrorText(failed.result.error);
+        TechnicianEvent paused{TechnicianEventKind::acceptingPaused,
+                               "처리되지 않은 오류: 연결 수락 실패 - " + reason + " (" +
+                                   std::to_string(kFirstRetryMs) +
+                                   "ms 후 다시 시도, 회복될 때까지 최대 " +
+                                   std::to_string(kLastRetryMs) + "ms 간격으로 반복)",
+                               {}};
+        log_.writeEvent(paused.with(event_field::port, std::to_string(port()))
+                            .with(event_field::reason, reason));
     } else {
         retryMs_ = std::min(retryMs_ * 2, kLastRetryMs);
     }
@@ -87,7 +93,9 @@ void Listener::backOff(const AcceptedSocket& failed) {
 }
 
 void Listener::endBackOff() {
-    if (std::exchange(retryMs_, 0) != 0) log_.write("연결 수락 재개");
+    if (std::exchange(retryMs_, 0) == 0) return;
+    TechnicianEvent resumed{TechnicianEventKind::acceptingResumed, "연결 수락 재개", {}};
+    log_.writeEvent(resumed.with(event_field::port, std::to_string(port())));
 }
 
 }  // namespace orvo

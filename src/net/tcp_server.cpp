@@ -70,7 +70,11 @@ bool TcpServer::startTCPServer() {
         lastError_ = QStringLiteral("포트 %1에 연결할 수 없음: %2")
                          .arg(port_)
                          .arg(QString::fromStdString(error));
-        log_.write("처리되지 않은 오류: " + lastError_.toStdString());
+        TechnicianEvent unavailable{TechnicianEventKind::portUnavailable,
+                                    "처리되지 않은 오류: " + lastError_.toStdString(),
+                                    {}};
+        log_.writeEvent(unavailable.with(event_field::port, std::to_string(port_))
+                            .with(event_field::reason, error));
         log_.flush();
         return false;
     }

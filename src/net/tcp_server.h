@@ -76,6 +76,7 @@ class TcpServer : public QObject, private TransportHost {
     void postPendingWork() override;
     void watchDeadlines(bool on) override;
     void log(std::string_view line) override { log_.write(line); }
+    void logEvent(const TechnicianEvent& event) override { log_.writeEvent(event); }
     void flushLog() override { log_.flush(); }
     void stateChanged() override { emit serverStateChanged(); }
 

@@ -275,9 +275,8 @@ void Transport::keepOutputWithinBudget() {
 }
 
 void Transport::cutOff(Connection& connection, std::string_view reason) {
-    std::string line(reason);
-    line.append(" - 연결 종료: ").append(terminalOf(connection));
-    logAboutPeer(connection, line);
+    relay_.logCutOff(connection.id(), peerAddressText(connection.peerAddress()), reason,
+                     terminalOf(connection));
     // Nothing more of the connection is handled, also in the slice that may be running.
     if (connection.handlesInput()) relay_.stopHandling(connection.id());
     connection.stop(Connection::Close::withReset);
@@ -450,6 +449,10 @@ void Transport::logAboutPeer(const Connection& connection, std::string_view line
 
 void Transport::log(std::string_view line) {
     host_.log(line);
+}
+
+void Transport::logEvent(const TechnicianEvent& event) {
+    host_.logEvent(event);
 }
 
 void Transport::stateChanged() {

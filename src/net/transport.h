@@ -87,6 +87,7 @@ class Transport final : public RelayActions, public ConnectionEvents {
     void close(ConnectionId connection) override;
     void destroy(ConnectionId connection) override;
     void log(std::string_view line) override;
+    void logEvent(const TechnicianEvent& event) override;
     void stateChanged() override;
 
   private:

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "server/technician_event.h"
+
 namespace orvo {
 
 // What the transport needs of the program around it: the time, the event loop and the log. The
@@ -18,6 +20,8 @@ class TransportHost {
     // Asks for Transport::closeOverdue() now and then while connections wait for their deadline.
     virtual void watchDeadlines(bool on) = 0;
     virtual void log(std::string_view line) = 0;
+    // A line that tells the technician of an event (DiagnosticLog::writeEvent).
+    virtual void logEvent(const TechnicianEvent& event) = 0;
     // The end of an event: its lines leave.
     virtual void flushLog() = 0;
     // The relay's state changed during the event.

@@ -43,7 +43,7 @@ RelayServer::Next RelayServer::registerClient(const MsgHeaderView& header,
             connection, Client{std::string(*productCode), std::string(getProductName(*productCode)),
                                std::string(*deviceId), formatDateTime()});
         recountUnregistered(connection, connections_.at(connection));
-        if (*productCode == product::mainPos) mainPosRegistered(header);
+        if (*productCode == product::mainPos) mainPosRegistered(header, connection);
     }
 
     send(connection, toWireFrame(replyEnvelope("ack_register_client", header.messageId, productCode,

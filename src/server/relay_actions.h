@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/technician_event.h"
+
 namespace orvo {
 
 // Connections are opaque to the relay core; the transport hands out the ids.
@@ -29,6 +31,9 @@ class RelayActions {
     virtual void destroy(ConnectionId connection) = 0;
     // One diagnostic line, without its line break.
     virtual void log(std::string_view line) = 0;
+    // The same for a line that tells the technician of an event: it also goes where the
+    // platform's tools look.
+    virtual void logEvent(const TechnicianEvent& event) = 0;
     // The server's state (status, business status, traffic log) changed during this event.
     virtual void stateChanged() = 0;
 };

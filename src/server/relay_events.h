@@ -37,6 +37,10 @@ class RelayEvents {
     // A line about what a peer caused (a cut-off, output thrown away): written only while the
     // peer's address has its share of such lines left.
     virtual void logAboutPeer(std::string_view peerAddress, std::string_view line) = 0;
+    // The line, and the technician's event, of a connection cut off for the reason; `terminal`
+    // names it as the lines do. Limited per peer address as logAboutPeer is.
+    virtual void logCutOff(ConnectionId connection, std::string_view peerAddress,
+                           std::string_view reason, std::string_view terminal) = 0;
 
   protected:
     ~RelayEvents() = default;

@@ -112,10 +112,25 @@ void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
 }
 
 void RelayServer::cutIncomplete(ConnectionId connection, std::string_view reason) {
-    std::string line(reason);
-    line.append(" - 연결 종료: ").append(describeTerminal(connection));
-    logAboutPeer(connection, line);
+    const auto found = connections_.find(connection);
+    const std::string_view address =
+        found == connections_.end() ? std::string_view("?") : addressOf(found->second);
+    logCutOff(connection, address, reason, describeTerminal(connection));
     closeConnection(connection, true);
+}
+
+void RelayServer::logCutOff(ConnectionId connection, std::string_view peerAddress,
+                            std::string_view reason, std::string_view terminal) {
+    if (!admitsLineAbout(peerAddress)) return;
+    TechnicianEvent event{TechnicianEventKind::terminalCutOff,
+                          std::string(reason).append(" - 연결 종료: ").append(terminal),
+                          {}};
+    event.with(event_field::terminalAddress, std::string(peerAddress));
+    if (const Client* client = clients_.find(connection))
+        event.with(event_field::productCode, client->productCode)
+            .with(event_field::deviceId, client->deviceId);
+    event.with(event_field::reason, std::string(reason));
+    actions_.logEvent(event);
 }
 
 std::size_t RelayServer::maxIncompleteMessageOf(ConnectionId connection) const {
@@ -279,6 +294,11 @@ void RelayServer::connectionError(ConnectionId connection) {
 }
 
 void RelayServer::connectionEnded(ConnectionId connection) {
+    const Client* registered = clients_.find(connection);
+    const std::optional<TerminalName> mainPos =
+        registered && registered->productCode == product::mainPos
+            ? std::optional(nameOf(connection))
+            : std::nullopt;
     if (const auto found = connections_.find(connection); found != connections_.end()) {
         const std::size_t tail = found->second.buffer.incompleteSize();
         // What the terminal sent without finishing it cannot be handled: the line says so.
@@ -302,10 +322,9 @@ void RelayServer::connectionEnded(ConnectionId connection) {
         entry.toProductCode = "";
         entry.messageId = "";
         entry.messageDt = formatDateTime();
-        const bool wasMainPos = departed->productCode == product::mainPos;
         trafficLog_.recordEntry(std::move(entry));
         clients_.removeClient(connection);
-        if (wasMainPos) mainPosGone();
+        if (mainPos) mainPosGone(*mainPos);
         redraw();
     }
     endEvent();
@@ -383,9 +402,13 @@ void RelayServer::closeConnection(ConnectionId connection, bool destroy) {
 }
 
 void RelayServer::logAboutPeer(std::string_view peerAddress, std::string_view line) {
+    if (admitsLineAbout(peerAddress)) log(line);
+}
+
+bool RelayServer::admitsLineAbout(std::string_view peerAddress) {
     const auto now = Clock::now();
     reportLeftOutLines(now);
-    if (peerLines_.admit(peerAddress, now)) log(line);
+    return peerLines_.admit(peerAddress, now);
 }
 
 void RelayServer::logAboutPeer(ConnectionId connection, std::string_view line) {

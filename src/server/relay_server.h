@@ -68,6 +68,8 @@ class RelayServer final : public RelayEvents {
     void connectionEnded(ConnectionId connection) override;
     // A line about what a peer caused, limited per peer address like the relay's own.
     void logAboutPeer(std::string_view peerAddress, std::string_view line) override;
+    void logCutOff(ConnectionId connection, std::string_view peerAddress, std::string_view reason,
+                   std::string_view terminal) override;
     // What comes due with time: incomplete messages that received no byte for the stall timeout
     // while their connection was read are dropped with their connection; with the store's list
     // on, connections that have not registered by the registration deadline are closed; the
@@ -135,6 +137,12 @@ class RelayServer final : public RelayEvents {
         std::string deviceId;
         int status;
     };
+    // A registered terminal as lines and events name it, taken while its connection is known.
+    struct TerminalName {
+        std::string address;
+        std::string terminal;  // describeTerminal()
+        std::string deviceId;
+    };
     // Handling of one message: go on with the next piece, or drop the connection's data.
     enum class Next { proceed, stop };
 
@@ -185,8 +193,11 @@ class RelayServer final : public RelayEvents {
     void getBusinessStatus(const MsgHeaderView& header, ConnectionId connection);
     void changeBusinessStatus(const MsgHeaderView& header, ConnectionId connection);
     void getClientList(const MsgHeaderView& header, ConnectionId connection);
-    void mainPosRegistered(const MsgHeaderView& header);
-    void mainPosGone();
+    void mainPosRegistered(const MsgHeaderView& header, ConnectionId connection);
+    TerminalName nameOf(ConnectionId connection) const;
+    // After the main POS has left the registry.
+    void mainPosGone(const TerminalName& departed);
+    void logMainPosEvent(TechnicianEventKind kind, std::string line, const TerminalName& main);
     void startMainPosAnnouncement(int status);
 
     // output
@@ -196,6 +207,8 @@ class RelayServer final : public RelayEvents {
     void log(std::string_view line) { actions_.log(line); }
     // A line that the peer's bad input or churn causes: limited per peer address.
     void logAboutPeer(ConnectionId connection, std::string_view line);
+    // Whether a line about the peer address may be written now (the per-address line limit).
+    bool admitsLineAbout(std::string_view peerAddress);
     void reportLeftOutLines(Clock::time_point now);
     static std::string_view addressOf(const Connection& state);
     void redraw() { stateDirty_ = true; }
@@ -225,6 +238,8 @@ class RelayServer final : public RelayEvents {
     std::size_t sliceOutput_ = 0;                  // bytes written in the current slice
     ConnectionId slicing_ = 0;                     // whose slice runs, 0 between slices
     bool stateDirty_ = false;
+    // The last main POS left while others stayed: its return is told.
+    bool mainPosMissing_ = false;
 };
 
 }  // namespace orvo

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "server/product_codes.h"
 #include "server/relay_server.h"
 #include "server/reply_envelope.h"
@@ -90,15 +92,45 @@ void RelayServer::getClientList(const MsgHeaderView& header, ConnectionId connec
     send(connection, toWireFrame(reply));
 }
 
-void RelayServer::mainPosRegistered(const MsgHeaderView& header) {
+void RelayServer::mainPosRegistered(const MsgHeaderView& header, ConnectionId connection) {
     businessStatus_ = "OPEN";
     salesDate_ = header.salesDate.value_or("");
     redraw();
     startMainPosAnnouncement(200);
+    if (!std::exchange(mainPosMissing_, false)) return;
+    const TerminalName back = nameOf(connection);
+    if (!admitsLineAbout(back.address)) return;
+    logMainPosEvent(TechnicianEventKind::mainPosBack, "메인포스 다시 연결됨: " + back.terminal,
+                    back);
 }
 
-void RelayServer::mainPosGone() {
+void RelayServer::mainPosGone(const TerminalName& departed) {
     startMainPosAnnouncement(300);
+    // Only the last one leaving matters, and only to the terminals that stay.
+    if (clients_.getClientCount(product::mainPos) > 0 || clients_.size() == 0) return;
+    mainPosMissing_ = true;
+    if (!admitsLineAbout(departed.address)) return;
+    logMainPosEvent(TechnicianEventKind::mainPosGone,
+                    "마지막 메인포스 연결 끊김 (메인포스 없이 남은 단말 " +
+                        std::to_string(clients_.size()) + "개): " + departed.terminal,
+                    departed);
+}
+
+RelayServer::TerminalName RelayServer::nameOf(ConnectionId connection) const {
+    const auto found = connections_.find(connection);
+    const Client* client = clients_.find(connection);
+    return {
+        std::string(found == connections_.end() ? std::string_view("?") : addressOf(found->second)),
+        describeTerminal(connection), client ? client->deviceId : std::string()};
+}
+
+void RelayServer::logMainPosEvent(TechnicianEventKind kind, std::string line,
+                                  const TerminalName& main) {
+    TechnicianEvent event{kind, std::move(line), {}};
+    event.with(event_field::terminalAddress, main.address)
+        .with(event_field::productCode, std::string(product::mainPos))
+        .with(event_field::deviceId, main.deviceId);
+    actions_.logEvent(event);
 }
 
 void RelayServer::startMainPosAnnouncement(int status) {

@@ -33,16 +33,18 @@ void RelayServer::admitKnownDevicesOnly(KnownDevices devices) {
     std::erase_if(waitingDevices_, [&](const WaitingDevice& device) {
         return knownDevices_->contains(device.productCode, device.deviceId);
     });
-    std::vector<std::pair<ConnectionId, bool>> unlisted;  // connection, whether a main POS
+    std::vector<std::pair<ConnectionId, std::optional<TerminalName>>> unlisted;
     for (const auto& [order, entry] : clients_.all()) {
-        if (!knownDevices_->contains(entry->client.productCode, entry->client.deviceId))
-            unlisted.emplace_back(entry->connection, entry->client.productCode == product::mainPos);
+        if (knownDevices_->contains(entry->client.productCode, entry->client.deviceId)) continue;
+        unlisted.emplace_back(entry->connection, entry->client.productCode == product::mainPos
+                                                     ? std::optional(nameOf(entry->connection))
+                                                     : std::nullopt);
     }
-    for (const auto& [connection, wasMainPos] : unlisted) {
+    for (const auto& [connection, mainPos] : unlisted) {
         log("승인 목록에 없는 장치의 연결을 닫음: " + describeTerminal(connection));
         closeConnection(connection, false);
         clients_.removeClient(connection);
-        if (wasMainPos) mainPosGone();
+        if (mainPos) mainPosGone(*mainPos);
     }
     redraw();
     endEvent();

@@ -1,14 +1,28 @@
 #include <QtTest>
 #include <cstdio>
+#include <memory>
 
 #include "log/diagnostic_log.h"
+#include "support/recording_event_sink.h"
+
+using orvo::test::RecordingEventSink;
 
 // Every diagnostic line stays one line and reads as written, whatever text from a terminal it
-// quotes.
+// quotes; a line that tells the technician of an event also goes to the event sink, and once
+// only to standard error's reader.
 class DiagnosticLogTest : public QObject {
     Q_OBJECT
 
     enum class Way { inAnEvent, fromAnyThread };
+
+    // The lines without their time stamps "HH:MM:SS.mmm ".
+    static QStringList linesOf(const QByteArray& text) {
+        QStringList lines;
+        for (const QByteArray& line : text.split('\n')) {
+            if (!line.isEmpty()) lines << QString::fromUtf8(line.mid(13));
+        }
+        return lines;
+    }
 
     static QByteArray written(const QByteArray& line, Way way) {
         const std::string_view quoted(line.constData(), std::size_t(line.size()));
@@ -108,6 +122,52 @@ class DiagnosticLogTest : public QObject {
         QFETCH(QByteArray, line);
         QFETCH(QByteArray, written);
         QCOMPARE(DiagnosticLogTest::written(line, Way::inAnEvent), written);
+    }
+
+    void eventLines_data() {
+        QTest::addColumn<bool>("replacesStandardError");
+        QTest::addColumn<bool>("takes");
+        QTest::addColumn<QStringList>("streamLines");
+        const QString event = QStringLiteral("포트 9에 연결할 수 없음\\x1b[2J");
+        QTest::newRow("a sink beside standard error")
+            << false << true << QStringList{"before", event, "after"};
+        QTest::newRow("standard error's reader") << true << true << QStringList{"before", "after"};
+        QTest::newRow("standard error's reader, not taking it")
+            << true << false << QStringList{"before", event, "after"};
+    }
+
+    void eventLines() {
+        QFETCH(bool, replacesStandardError);
+        QFETCH(bool, takes);
+        QFETCH(QStringList, streamLines);
+        const auto sink = std::make_shared<RecordingEventSink>(
+            RecordingEventSink::Behaviour{replacesStandardError, takes});
+        std::FILE* file = std::tmpfile();
+        QByteArray copied;
+        {
+            orvo::DiagnosticLog log(file);
+            log.reportEventsTo(sink);
+            log.copyTo([&](std::string_view lines) { copied.append(lines.data(), lines.size()); });
+            log.write("before");
+            orvo::TechnicianEvent event{
+                orvo::TechnicianEventKind::portUnavailable, "포트 9에 연결할 수 없음\x1b[2J", {}};
+            log.writeEvent(event.with(orvo::event_field::port, "9")
+                               .with(orvo::event_field::reason, "in\nuse"));
+            log.write("after");
+            log.flush();
+        }
+        std::rewind(file);
+        QByteArray stream(4096, '\0');
+        stream.truncate(qsizetype(std::fread(stream.data(), 1, stream.size(), file)));
+        std::fclose(file);
+        QCOMPARE(linesOf(stream), streamLines);
+        // The log file has every line.
+        QCOMPARE(linesOf(copied),
+                 (QStringList{"before", "포트 9에 연결할 수 없음\\x1b[2J", "after"}));
+        // The sink gets the event as the line tells it, escaped alike.
+        QCOMPARE(
+            sink->described(),
+            QStringList{"3 error | 포트 9에 연결할 수 없음\\x1b[2J | PORT=9 | REASON=in\\nuse"});
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include "log/diagnostic_log.h"
 #include "net/listener.h"
+#include "support/recording_event_sink.h"
 
 using namespace orvo;
 
@@ -80,6 +81,7 @@ class ListenerBackOffTest : public QObject {
 
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<DiagnosticLog> log_;
+    std::shared_ptr<test::RecordingEventSink> events_;
     std::unique_ptr<Listener> listener_;
     std::vector<SocketHandle> accepted_;
     std::vector<int> clients_;
@@ -123,6 +125,8 @@ class ListenerBackOffTest : public QObject {
     void init() {
         logFile_ = std::tmpfile();
         log_ = std::make_unique<DiagnosticLog>(logFile_);
+        events_ = std::make_shared<test::RecordingEventSink>();
+        log_->reportEventsTo(events_);
         listener_ = std::make_unique<Listener>(
             *log_, DeadPeerLimits{},
             [this](AcceptedSocket&& socket) { accepted_.push_back(socket.handle); });
@@ -166,6 +170,12 @@ class ListenerBackOffTest : public QObject {
         QCOMPARE(listener_->backOffMs(), Listener::kFirstRetryMs);
         QCOMPARE(acceptLines(),
                  (QStringList{failureLine(), QStringLiteral("연결 수락 재개"), failureLine()}));
+        // Each line is the technician's event.
+        const QString port = QString::number(this->port());
+        const QString paused = "6 warning | " + failureLine() + " | PORT=" + port +
+                               " | REASON=" + QString::fromLocal8Bit(std::strerror(EMFILE));
+        QCOMPARE(events_->described(),
+                 (QStringList{paused, "7 info | 연결 수락 재개 | PORT=" + port, paused}));
         // Once descriptors are back, the waiting peer is taken.
         shortage.release();
         QVERIFY(QTest::qWaitFor([&] { return accepted_.size() == 1; }, 5000));

@@ -7,6 +7,7 @@
 #include "net/tcp_server.h"
 #include "support/loopback_terminal.h"
 #include "support/polled_terminal.h"
+#include "support/recording_event_sink.h"
 #include "support/wire_terminal.h"
 
 using namespace orvo;
@@ -30,12 +31,15 @@ class TcpServerBoundsTest : public QObject {
     std::unique_ptr<DiagnosticLog> log_;
     std::unique_ptr<PClient> clients_;
     std::unique_ptr<TcpServer> server_;
+    std::shared_ptr<RecordingEventSink> events_;
 
     void start(ServerLimits limits) {
         // Every terminal here shares the loopback address, and the tests read each one's lines.
         limits.relay.peerLinesPerAddress = limits.relay.peerLinesInAll = 100'000;
         logFile_ = std::tmpfile();
         log_ = std::make_unique<DiagnosticLog>(logFile_);
+        events_ = std::make_shared<RecordingEventSink>();
+        log_->reportEventsTo(events_);
         clients_ = std::make_unique<PClient>();
         server_ = std::make_unique<TcpServer>(*log_, *clients_, 0, nullptr, limits);
         QVERIFY(server_->startTCPServer());
@@ -139,6 +143,16 @@ class TcpServerBoundsTest : public QObject {
                      "\\(order_number_display "
                      "S1\\)\\n")),
                  qPrintable(text.right(400)));
+        // The technician's event, with the terminal's fields.
+        const QStringList events = events_->described();
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(
+            events[0].contains(QRegularExpression(
+                "^8 warning \\| 출력 대기 데이터 총량 초과 .* - 연결 종료: 127\\.0\\.0\\.1:\\d+ "
+                "\\(order_number_display S1\\) \\| TERMINAL_ADDRESS=127\\.0\\.0\\.1 \\| "
+                "PRODUCT_CODE=order_number_display \\| DEVICE_ID=S1 \\| REASON=출력 대기 데이터 "
+                "총량 초과 \\([^)]*\\)$")),
+            qPrintable(events[0]));
         // The terminal that reads lost nothing.
         QCOMPARE(reader.rawFrames().size(), 1 + sent);
     }

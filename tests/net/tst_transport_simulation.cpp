@@ -199,6 +199,10 @@ class ModelRelay final : public RelayEvents {
         return "sim#" + std::to_string(connection);
     }
     void logAboutPeer(std::string_view, std::string_view line) override { actions_->log(line); }
+    void logCutOff(ConnectionId, std::string_view, std::string_view reason,
+                   std::string_view) override {
+        actions_->log(reason);
+    }
 
     // A heartbeat: a small frame to every registered terminal.
     void heartbeat() {
@@ -324,6 +328,7 @@ class Simulation final : public TransportHost {
     void postPendingWork() override { workPosted_ = true; }
     void watchDeadlines(bool on) override { deadlinesWatched_ = on; }
     void log(std::string_view) override {}
+    void logEvent(const TechnicianEvent&) override {}
     void flushLog() override {}
     void stateChanged() override {}
 

@@ -29,6 +29,10 @@ class RecordingActions : public RelayActions {
     void log(std::string_view line) override {
         lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
     }
+    void logEvent(const TechnicianEvent& event) override {
+        log(event.line);
+        events.push_back(event);
+    }
     void stateChanged() override { ++stateChanges; }
 
     void clear() {
@@ -37,6 +41,7 @@ class RecordingActions : public RelayActions {
         closed.clear();
         destroyed.clear();
         lines.clear();
+        events.clear();
         stateChanges = 0;
     }
 
@@ -44,7 +49,8 @@ class RecordingActions : public RelayActions {
     std::set<const std::string*> shared;  // every frame written shared, once
     std::vector<ConnectionId> closed;
     std::vector<ConnectionId> destroyed;
-    QStringList lines;
+    QStringList lines;  // every line, those of events too
+    std::vector<TechnicianEvent> events;
     int stateChanges = 0;
     // What the transport does after a write, such as cutting a connection off.
     std::function<void(ConnectionId)> afterWrite;

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The installer under Wine, as a store PC meets it: a signed silent install under Program Files
-# (shortcut, Apps & features entry, firewall rule, start at sign-in, crash-dump settings), the
-# installed console started with nothing but Wine's own settings, upgrades over a running
-# console and a running headless relay (each ends, its files are replaced, it starts again, the
-# relay with every argument it had),
-# the optional simulator, and an uninstall while both run that leaves nothing but the
+# (shortcut, Apps & features entry, firewall rule, start at sign-in, crash-dump settings, the
+# Event Log source), the installed console started with nothing but Wine's own settings,
+# upgrades over a running console and a running headless relay (each ends, its files are
+# replaced, it starts again, the relay with every argument it had), the optional simulator, and
+# an uninstall while both run that leaves nothing but the
 # operator's settings, log and crash dumps, and the installation's folder in ProgramData with the
 # list of approved terminals, which only an uninstall with /REMOVESETTINGS removes.
 # Runs in a Wine prefix of its own, made anew. Wine's netsh accepts the firewall commands and
@@ -86,6 +86,7 @@ program='C:\Program Files\Orvo Server\orvo-server.exe'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\orvo-server'
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 dumps_key='HKLM\SOFTWARE\Microsoft\Windows\Windows Error Reporting\LocalDumps\orvo-server.exe'
+events_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\orvo-server'
 settings_key='HKCU\Software\orvo\orvo-server'
 log_file=$(echo "$drive_c"/users/*/AppData/Local)/orvo/orvo-server/logs/orvo-server.log
 console_starts() { grep -c "콘솔 시작" "$log_file" 2>/dev/null || true; }
@@ -113,6 +114,8 @@ check "Start-menu shortcut" '[[ -n $(find "$drive_c/ProgramData/Microsoft/Window
 check "listed in Apps & features" 'reg_has "$uninstall_key" DisplayVersion "[0-9]\.[0-9]"'
 check "starts at sign-in for every user" 'reg_has "$run_key" orvo-server "Orvo Server.orvo-server.exe"'
 check "crash dumps kept in local app data" 'reg_has "$dumps_key" DumpFolder "%LOCALAPPDATA%.orvo.orvo-server.crashdumps" && reg_has "$dumps_key" DumpCount 0xa && reg_has "$dumps_key" DumpType 0x1'
+check "the Event Log source orvo-server, its messages in the installed program" \
+    'reg_has "$events_key" EventMessageFile "Orvo Server.orvo-server.exe" && reg_has "$events_key" TypesSupported 0x7'
 check "firewall: inbound TCP 62345 for the program from the local subnet" \
     'grep "add rule" "$stand_in_calls" | grep "dir=in action=allow" | grep "Orvo Server.orvo-server.exe" | grep "protocol=TCP localport=62345 remoteip=localsubnet" | grep -q "profile=any"'
 check "the simulator is not installed by default" '[[ ! -e "$install_dir/orvo-terminal.exe" ]]'
@@ -217,6 +220,7 @@ check "uninstalled: nothing of the program runs" '[[ $(running_programs) -eq 0 ]
 check "uninstalled: no longer listed" '! clean_wine reg query "$uninstall_key" >/dev/null 2>&1'
 check "uninstalled: no start at sign-in, no crash-dump settings" \
     '! reg_has "$run_key" orvo-server orvo && ! clean_wine reg query "$dumps_key" >/dev/null 2>&1'
+check "uninstalled: no Event Log source" '! clean_wine reg query "$events_key" >/dev/null 2>&1'
 check "uninstalled: firewall rule removed" \
     '[[ $(tail -n 1 "$stand_in_calls") == *"advfirewall firewall delete rule name=\"orvo-server relay (TCP 62345)\""* ]]'
 check "the operator's settings and log stay" \
