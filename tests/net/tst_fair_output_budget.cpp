@@ -39,6 +39,7 @@ class Host final : public TransportHost {
     void postPendingWork() override {}
     void watchDeadlines(bool) override {}
     void log(std::string_view line) override { lines << QString::fromUtf8(line); }
+    void logEvent(const TechnicianEvent& event) override { log(event.line); }
     void flushLog() override {}
     void stateChanged() override {}
 

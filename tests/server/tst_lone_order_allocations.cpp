@@ -37,6 +37,7 @@ class CountingActions : public RelayActions {
     void close(ConnectionId) override { ++ends; }
     void destroy(ConnectionId) override { ++ends; }
     void log(std::string_view) override { ++lines; }
+    void logEvent(const TechnicianEvent&) override { ++lines; }
     void stateChanged() override {}
 
     void clear() { writes = lines = ends = 0; }
