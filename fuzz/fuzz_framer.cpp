@@ -15,6 +15,7 @@ class DiscardingActions : public orvo::RelayActions {
     void close(orvo::ConnectionId) override {}
     void destroy(orvo::ConnectionId) override {}
     void log(std::string_view) override {}
+    void logEvent(const orvo::TechnicianEvent&) override {}
     void stateChanged() override {}
 };
 
