@@ -1,6 +1,6 @@
-// orvo-bench-relay --server PATH --forwarder PATH [--scenarios abcd]
-// Runs each relay scenario against the minimal forwarder and against the order server, one
-// after the other, and prints one table.
+// orvo-bench-relay --server PATH --forwarder PATH [--scenarios abcde] [--baseline PATH]
+// Runs each relay scenario against the minimal forwarder and against the order server (and
+// another build of it, the baseline), one after the other, and prints one table.
 #include <cstdio>
 #include <string>
 
@@ -35,11 +35,13 @@ bool faulty(const RunResult& run) {
     return !run.failure.empty() || run.lost > 0 || run.outOfOrder > 0 || run.misdelivered > 0;
 }
 
-// A faulty run always shows; otherwise the faster one is kept.
-void keepBetter(RunResult& kept, RunResult run, bool firstRound) {
-    if (firstRound ||
-        (!faulty(kept) && (faulty(run) || run.messagesPerSecond > kept.messagesPerSecond)))
-        kept = std::move(run);
+// A faulty run always shows; otherwise the faster one is kept, or for a paced load the one
+// with the lower p99.
+void keepBetter(const Scenario& scenario, RunResult& kept, RunResult run, bool firstRound) {
+    const bool better = scenario.messagesPerSecond > 0
+                            ? run.p99Micros < kept.p99Micros
+                            : run.messagesPerSecond > kept.messagesPerSecond;
+    if (firstRound || (!faulty(kept) && (faulty(run) || better))) kept = std::move(run);
 }
 
 }  // namespace
@@ -47,16 +49,20 @@ void keepBetter(RunResult& kept, RunResult run, bool firstRound) {
 int main(int argc, char* argv[]) {
     std::string server;
     std::string forwarder;
-    std::string chosen = "abcd";
+    std::string baseline;
+    std::string chosen = "abcde";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--server") server = argv[i + 1];
         if (option == "--forwarder") forwarder = argv[i + 1];
         if (option == "--scenarios") chosen = argv[i + 1];
+        if (option == "--baseline") baseline = argv[i + 1];
     }
     if (server.empty() || forwarder.empty()) {
-        std::fputs("usage: orvo-bench-relay --server PATH --forwarder PATH [--scenarios abcd]\n",
-                   stderr);
+        std::fputs(
+            "usage: orvo-bench-relay --server PATH --forwarder PATH [--scenarios abcde] "
+            "[--baseline PATH]\n",
+            stderr);
         return 2;
     }
     if (raiseOpenFileLimit() < 10'100 && chosen.find('d') != std::string::npos) {
@@ -69,7 +75,7 @@ int main(int argc, char* argv[]) {
         if (chosen.find(scenario.name) == std::string::npos) continue;
         std::fprintf(stderr, "scenario %s: %s\n", scenario.name.c_str(),
                      scenario.description.c_str());
-        ScenarioResults result{scenario, {}, {}};
+        ScenarioResults result{scenario, {}, {}, {}, !baseline.empty()};
         const auto forwarderArguments = [&](std::uint16_t port) {
             return std::vector<std::string>{
                 "--port", std::to_string(port), "--route",
@@ -79,9 +85,13 @@ int main(int argc, char* argv[]) {
             return std::vector<std::string>{"--headless", "--port", std::to_string(port)};
         };
         for (int round = 0; round < scenario.rounds; ++round) {
-            keepBetter(result.ceiling, measure(scenario, forwarder, forwarderArguments),
+            keepBetter(scenario, result.ceiling, measure(scenario, forwarder, forwarderArguments),
                        round == 0);
-            keepBetter(result.server, measure(scenario, server, serverArguments), round == 0);
+            if (result.hasBaseline)
+                keepBetter(scenario, result.baseline, measure(scenario, baseline, serverArguments),
+                           round == 0);
+            keepBetter(scenario, result.server, measure(scenario, server, serverArguments),
+                       round == 0);
         }
         results.push_back(std::move(result));
     }

@@ -161,6 +161,7 @@ bool LoadRun::waitForIdleHeartbeats() {
 
 void LoadRun::runLoad() {
     const std::uint64_t start = nowNs();
+    loadStartNs_ = start;
     measureStartNs_ = start + std::uint64_t(scenario_.warmupSeconds * 1e9);
     measureEndNs_ = measureStartNs_ + std::uint64_t(scenario_.measureSeconds * 1e9);
     phase_ = Phase::warmup;
@@ -184,7 +185,8 @@ void LoadRun::runLoad() {
             break;
         }
         if (phase_ != Phase::drain) topUp();
-        pump(1);
+        // Paced, the next message is due within the millisecond: look without waiting.
+        pump(scenario_.messagesPerSecond > 0 && phase_ != Phase::drain ? 0 : 1);
     }
 
     const double seconds = scenario_.measureSeconds;
@@ -286,12 +288,19 @@ bool LoadRun::allDelivered() const {
 }
 
 void LoadRun::topUp() {
+    const std::uint64_t now = nowNs();
     for (std::size_t index = 0; index < senders_.size(); ++index) {
         Sender& sender = senders_[index];
         const std::uint64_t inFlight = sender.sent - minDelivered(index);
         if (inFlight >= std::uint64_t(scenario_.inFlight)) continue;
-        const std::uint64_t now = nowNs();
-        for (std::uint64_t i = inFlight; i < std::uint64_t(scenario_.inFlight); ++i) {
+        std::uint64_t wanted = std::uint64_t(scenario_.inFlight) - inFlight;
+        if (scenario_.messagesPerSecond > 0) {
+            const std::uint64_t due =
+                (now - loadStartNs_) * std::uint64_t(scenario_.messagesPerSecond) / 1'000'000'000;
+            wanted = std::min(wanted, due - std::min(due, sender.sent));
+        }
+        if (wanted == 0) continue;
+        for (std::uint64_t i = 0; i < wanted; ++i) {
             writeDigits(sender.frame.data() + sender.sequenceAt, sender.sent++, kSequenceDigits);
             writeDigits(sender.frame.data() + sender.sentAtAt, now, kTimeDigits);
             sender.terminal->output.append(sender.frame);

@@ -88,6 +88,7 @@ class LoadRun {
     std::vector<std::uint64_t> nextSequence_;  // per sender and receiver
     std::size_t outstandingRegistrations_ = 0;
     Phase phase_ = Phase::setup;
+    std::uint64_t loadStartNs_ = 0;
     std::uint64_t measureStartNs_ = 0;
     std::uint64_t measureEndNs_ = 0;
     std::uint64_t measuredDeliveries_ = 0;

@@ -28,6 +28,27 @@ void printRow(std::FILE* out, const std::string& scenario, const char* relay,
         double(run.residentBytes) / 1e6, run.relayCpu * 100, run.generatorCpu * 100);
 }
 
+void printRatios(std::FILE* out, const std::string& scenario, const char* relay, const RunResult& s,
+                 const RunResult& c) {
+    std::fprintf(out, "| %s | %s | %.2f | %.2f | %.1f | %.1f | %.1f | | | %.1f | | |\n",
+                 scenario.c_str(), relay, ratio(s.messagesPerSecond, c.messagesPerSecond),
+                 ratio(s.megabytesPerSecond, c.megabytesPerSecond),
+                 ratio(double(s.p50Micros), double(c.p50Micros)),
+                 ratio(double(s.p99Micros), double(c.p99Micros)),
+                 ratio(double(s.maxMicros), double(c.maxMicros)),
+                 ratio(double(s.residentBytes), double(c.residentBytes)));
+}
+
+// The share of the ceiling's msg/s the server must reach, per throughput scenario.
+double wantedShare(const std::string& scenario) {
+    if (scenario == "b") return 0.7;
+    if (scenario == "c") return 0.8;
+    return 0.9;
+}
+
+constexpr double kMostBytesPerIdleTerminal = 0.9 * 1024;
+constexpr double kMostP99OfCeiling = 1.2;
+
 const char* verdict(bool met) {
     return met ? "met" : "MISSED";
 }
@@ -43,30 +64,32 @@ void printResults(const std::vector<ScenarioResults>& results, std::FILE* out) {
     for (const ScenarioResults& result : results) {
         const std::string& name = result.scenario.name;
         printRow(out, name, "ceiling", result.ceiling);
+        if (result.hasBaseline) printRow(out, name, "baseline", result.baseline);
         printRow(out, name, "server", result.server);
-        const RunResult& s = result.server;
-        const RunResult& c = result.ceiling;
-        std::fprintf(out,
-                     "| %s | server/ceiling | %.2f | %.2f | %.1f | %.1f | %.1f | | | %.1f | | |\n",
-                     name.c_str(), ratio(s.messagesPerSecond, c.messagesPerSecond),
-                     ratio(s.megabytesPerSecond, c.megabytesPerSecond),
-                     ratio(double(s.p50Micros), double(c.p50Micros)),
-                     ratio(double(s.p99Micros), double(c.p99Micros)),
-                     ratio(double(s.maxMicros), double(c.maxMicros)),
-                     ratio(double(s.residentBytes), double(c.residentBytes)));
+        if (result.hasBaseline)
+            printRatios(out, name, "baseline/ceiling", result.baseline, result.ceiling);
+        printRatios(out, name, "server/ceiling", result.server, result.ceiling);
     }
     std::fprintf(out, "\n");
-    for (const ScenarioResults& result : results)
-        std::fprintf(out, "%s: %s; %d in flight per sender, %d-byte frames, best of %d\n",
-                     result.scenario.name.c_str(), result.scenario.description.c_str(),
-                     result.scenario.inFlight, result.scenario.frameBytes, result.scenario.rounds);
+    for (const ScenarioResults& result : results) {
+        const Scenario& scenario = result.scenario;
+        if (scenario.messagesPerSecond > 0) {
+            std::fprintf(out, "%s: %s; %d-byte frames, lowest p99 of %d\n", scenario.name.c_str(),
+                         scenario.description.c_str(), scenario.frameBytes, scenario.rounds);
+        } else {
+            std::fprintf(out, "%s: %s; %d in flight per sender, %d-byte frames, best of %d\n",
+                         scenario.name.c_str(), scenario.description.c_str(), scenario.inFlight,
+                         scenario.frameBytes, scenario.rounds);
+        }
+    }
 
     std::fprintf(out, "\nTargets:\n");
     const ScenarioResults* oneToOne = nullptr;
     std::string faults;
     for (const ScenarioResults& result : results) {
         for (const auto& [relay, run] :
-             {std::pair{"ceiling", &result.ceiling}, std::pair{"server", &result.server}}) {
+             {std::pair{"ceiling", &result.ceiling}, std::pair{"baseline", &result.baseline},
+              std::pair{"server", &result.server}}) {
             if (run->failure.empty() && run->lost == 0 && run->outOfOrder == 0 &&
                 run->misdelivered == 0)
                 continue;
@@ -79,8 +102,13 @@ void printResults(const std::vector<ScenarioResults>& results, std::FILE* out) {
         const double share =
             ratio(result.server.messagesPerSecond, result.ceiling.messagesPerSecond);
         if (name == "a") oneToOne = &result;
-        if (name == "a" || name == "b" || name == "c") {
-            const double wanted = name == "a" ? 0.5 : 0.25;
+        if (result.scenario.messagesPerSecond > 0) {
+            const double p99 =
+                ratio(double(result.server.p99Micros), double(result.ceiling.p99Micros));
+            std::fprintf(out, "- %s: server's p99 %.2f times the ceiling's (at most %.1f): %s\n",
+                         name.c_str(), p99, kMostP99OfCeiling, verdict(p99 <= kMostP99OfCeiling));
+        } else {
+            const double wanted = wantedShare(name);
             std::fprintf(out, "- %s: server at %.2f of the ceiling's msg/s (at least %.2f): %s\n",
                          name.c_str(), share, wanted, verdict(share >= wanted));
         }
@@ -100,11 +128,15 @@ void printResults(const std::vector<ScenarioResults>& results, std::FILE* out) {
                              share, shareOfA, (ratio(share, shareOfA) - 1) * 100);
             }
             std::fprintf(out,
-                         "- d: resident memory per idle registered terminal: server %.1f KB, "
-                         "ceiling %.1f KB (at most 8 KB): %s\n",
+                         "- d: resident memory per idle registered terminal: server %.2f KB, "
+                         "ceiling %.2f KB",
                          result.server.bytesPerIdleTerminal / 1024,
-                         result.ceiling.bytesPerIdleTerminal / 1024,
-                         verdict(result.server.bytesPerIdleTerminal <= 8 * 1024));
+                         result.ceiling.bytesPerIdleTerminal / 1024);
+            if (result.hasBaseline)
+                std::fprintf(out, ", baseline %.2f KB",
+                             result.baseline.bytesPerIdleTerminal / 1024);
+            std::fprintf(out, " (at most %.1f KB): %s\n", kMostBytesPerIdleTerminal / 1024,
+                         verdict(result.server.bytesPerIdleTerminal <= kMostBytesPerIdleTerminal));
             std::fprintf(
                 out, "- d: heartbeat reached all %d idle terminals: server %s, ceiling %s\n",
                 result.scenario.idleTerminals, result.server.idleHeartbeatsSeen ? "yes" : "NO",

@@ -37,7 +37,14 @@ std::vector<Scenario> relayScenarios() {
     idle.measureSeconds = 10.5;
     idle.rounds = 1;
 
-    return {oneToOne, fanIn, fanOut, idle};
+    // A store's rate, far below what the relay can take: what counts is each message's latency.
+    Scenario paced = oneToOne;
+    paced.name = "e";
+    paced.description = "a paced at 10,000 msg/s";
+    paced.inFlight = 1'000'000;
+    paced.messagesPerSecond = 10'000;
+
+    return {oneToOne, fanIn, fanOut, idle, paced};
 }
 
 }  // namespace orvo::bench

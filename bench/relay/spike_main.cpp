@@ -1,4 +1,4 @@
-// orvo-bench-spikes --server PATH [--runs ef]
+// orvo-bench-spikes --server PATH [--runs fg]
 // A store's worst moments against the order server, one table row each:
 //   e) one 30 MiB "get_status" to 50 order tablets: how long until every tablet has it, the
 //      relay's peak resident memory meanwhile and its resident memory 2 s afterwards;
@@ -144,7 +144,7 @@ void fanOut(const std::string& server) {
                                      [&] { peak = std::max(peak, target->residentBytes()); });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     settle(*target, peak);
-    printRow("e", "one 30 MiB get_status to 50 order tablets", delivered, seconds, before, peak,
+    printRow("f", "one 30 MiB get_status to 50 order tablets", delivered, seconds, before, peak,
              target->residentBytes(), "-", "-");
     for (Terminal* terminal : all) ::close(terminal->fd);
 }
@@ -213,7 +213,7 @@ void registrationStorm(const std::string& server) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::uint64_t peak = duringPeak;
     settle(*target, peak);
-    printRow("f", "500 main POS registrations in one write, 1,000 order tablets", delivered,
+    printRow("g", "500 main POS registrations in one write, 1,000 order tablets", delivered,
              seconds, before, peak, target->residentBytes(), std::to_string(probe.frames),
              std::to_string(static_cast<int>(slowestMs + 0.5)));
     for (Terminal* terminal : all) ::close(terminal->fd);
@@ -223,14 +223,14 @@ void registrationStorm(const std::string& server) {
 
 int main(int argc, char* argv[]) {
     std::string server;
-    std::string runs = "ef";
+    std::string runs = "fg";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--server") server = argv[i + 1];
         if (option == "--runs") runs = argv[i + 1];
     }
     if (server.empty()) {
-        std::fputs("usage: orvo-bench-spikes --server PATH [--runs ef]\n", stderr);
+        std::fputs("usage: orvo-bench-spikes --server PATH [--runs fg]\n", stderr);
         return 2;
     }
     raiseOpenFileLimit();
@@ -238,6 +238,6 @@ int main(int argc, char* argv[]) {
         "| run | load | all delivered | seconds | RSS before MiB | RSS peak MiB | RSS 2 s after "
         "MiB | probe replies | slowest probe reply ms |");
     std::puts("|---|---|---|--:|--:|--:|--:|--:|--:|");
-    if (runs.find('e') != std::string::npos) fanOut(server);
-    if (runs.find('f') != std::string::npos) registrationStorm(server);
+    if (runs.find('f') != std::string::npos) fanOut(server);
+    if (runs.find('g') != std::string::npos) registrationStorm(server);
 }
