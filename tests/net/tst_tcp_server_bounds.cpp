@@ -6,7 +6,6 @@
 
 #include "net/tcp_server.h"
 #include "support/loopback_terminal.h"
-#include "support/polled_terminal.h"
 #include "support/recording_event_sink.h"
 #include "support/wire_terminal.h"
 
@@ -78,9 +77,9 @@ class TcpServerBoundsTest : public QObject {
         limits.output.maxPendingOutput = 16u << 20;
         limits.output.unsentBudget = 24u << 20;
         start(limits);
-        std::vector<std::unique_ptr<PolledTerminal>> tablets;
+        std::vector<std::unique_ptr<WireTerminal>> tablets;
         for (int i = 0; i < 10; ++i) {
-            tablets.push_back(std::make_unique<PolledTerminal>(port()));
+            tablets.push_back(std::make_unique<WireTerminal>(port()));
             tablets.back()->registerAs("order_tab", QString("T%1").arg(i));
         }
         QVERIFY(waitForCount("order_tab", 10));
@@ -88,7 +87,7 @@ class TcpServerBoundsTest : public QObject {
             QVERIFY(tablet->waitForFrames(1));
             tablet->pauseReading();
         }
-        PolledTerminal sender(port());
+        WireTerminal sender(port());
         const QByteArray frame =
             largeFrame(R"({"cmd":"get_status","to_product_code":"order_tab")", kFrameBytes);
         sender.send(frame);
@@ -261,7 +260,7 @@ class TcpServerBoundsTest : public QObject {
         limits.output.readPauseOutput = 64 << 10;
         limits.output.closingDeadline = std::chrono::milliseconds(300);
         start(limits);
-        PolledTerminal flood(port());
+        WireTerminal flood(port());
         flood.registerAs("order_tab", "T1");
         QVERIFY(waitForCount("order_tab", 1));
         flood.pauseReading();
@@ -275,12 +274,12 @@ class TcpServerBoundsTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return server_->unsentOutputBytes() == 0; }, 3000));
         QCOMPARE(clients_->getClientCount("order_tab"), std::size_t{0});
         flood.resumeReading();
-        QVERIFY(flood.waitForDisconnect());
+        QVERIFY(flood.waitForEnd());
     }
 
     void aStopSendsWhatIsQueuedEvenToAPeerThatWritesOn() {
         start({});
-        PolledTerminal display(port());
+        WireTerminal display(port());
         display.registerAs("order_number_display", "D1");
         LoopbackTerminal sender(port());
         QVERIFY(waitForCount("order_number_display", 1));
@@ -299,7 +298,7 @@ class TcpServerBoundsTest : public QObject {
         display.send(R"({"cmd":"get_main_pos"})");
         QTest::qWait(100);
         display.resumeReading();
-        QVERIFY(display.waitForDisconnect(10000));
+        QVERIFY(display.waitForEnd(10000));
         QCOMPARE(display.rawFrames().size(), 1 + kFrames);
         QCOMPARE(display.rawFrames().last().size(), frame.size());
     }
