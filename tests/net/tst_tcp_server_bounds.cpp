@@ -1,10 +1,10 @@
 #include <QtTest>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "net/tcp_server.h"
+#include "support/captured_log.h"
 #include "support/loopback_terminal.h"
 #include "support/recording_event_sink.h"
 #include "support/wire_terminal.h"
@@ -26,8 +26,7 @@ QByteArray largeFrame(const QByteArray& head, int bytes) {
 class TcpServerBoundsTest : public QObject {
     Q_OBJECT
 
-    std::FILE* logFile_ = nullptr;
-    std::unique_ptr<DiagnosticLog> log_;
+    std::unique_ptr<CapturedLog> log_;
     std::unique_ptr<PClient> clients_;
     std::unique_ptr<TcpServer> server_;
     std::shared_ptr<RecordingEventSink> events_;
@@ -35,26 +34,17 @@ class TcpServerBoundsTest : public QObject {
     void start(ServerLimits limits) {
         // Every terminal here shares the loopback address, and the tests read each one's lines.
         limits.relay.peerLinesPerAddress = limits.relay.peerLinesInAll = 100'000;
-        logFile_ = std::tmpfile();
-        log_ = std::make_unique<DiagnosticLog>(logFile_);
+        log_ = std::make_unique<CapturedLog>();
         events_ = std::make_shared<RecordingEventSink>();
-        log_->reportEventsTo(events_);
+        log_->log().reportEventsTo(events_);
         clients_ = std::make_unique<PClient>();
-        server_ = std::make_unique<TcpServer>(*log_, *clients_, 0, nullptr, limits);
+        server_ = std::make_unique<TcpServer>(log_->log(), *clients_, 0, nullptr, limits);
         QVERIFY(server_->startTCPServer());
     }
 
     quint16 port() const { return server_->serverPort(); }
 
-    QString logText() const {
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, logFile_))
-            text.append(chunk, qsizetype(got));
-        return QString::fromUtf8(text);
-    }
+    QString logText() const { return log_->text(); }
 
     bool waitForCount(std::string_view productCode, std::size_t count) {
         return QTest::qWaitFor([&] { return clients_->getClientCount(productCode) == count; },
@@ -66,8 +56,6 @@ class TcpServerBoundsTest : public QObject {
         server_.reset();
         clients_.reset();
         log_.reset();
-        if (logFile_ != nullptr) std::fclose(logFile_);
-        logFile_ = nullptr;
     }
 
     void aFanOutIsQueuedOnceForAllReceivers() {
