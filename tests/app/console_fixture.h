@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/my_app.h"
+#include "support/captured_log.h"
 #include "support/counting_power_request.h"
 #include "widget/screen_stack.h"
 #include "widget/theme.h"
@@ -36,15 +37,11 @@ class ConsoleFixture {
   public:
     explicit ConsoleFixture(bool useTray = false) {
         applyTheme(*qApp, false);
-        logFile_ = std::tmpfile();
-        app_ = std::make_unique<MyApp>(isolatedOptions(files_, logFile_, useTray, powerRequests_));
+        app_ = std::make_unique<MyApp>(
+            isolatedOptions(files_, logLines_.file(), useTray, powerRequests_));
         app_->resize(1280, 800);
         app_->show();
         app_->navigator().replaceAllNamed(QStringLiteral("/home"));
-    }
-    ~ConsoleFixture() {
-        app_.reset();
-        std::fclose(logFile_);
     }
 
     MyApp& app() { return *app_; }
@@ -63,20 +60,14 @@ class ConsoleFixture {
     // Everything written to the diagnostic log so far.
     QString logText() {
         app_->log().flush();
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, logFile_))
-            text.append(buffer, static_cast<qsizetype>(got));
-        std::fseek(logFile_, 0, SEEK_END);
-        return QString::fromUtf8(text);
+        return logLines_.text();
     }
 
   private:
     QTemporaryDir files_;
     std::shared_ptr<PowerRequestCounts> powerRequests_ = std::make_shared<PowerRequestCounts>();
-    std::FILE* logFile_;
+    // Before the console, which writes into it to its end.
+    CapturedLines logLines_;
     std::unique_ptr<MyApp> app_;
 };
 

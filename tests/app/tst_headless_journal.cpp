@@ -3,13 +3,10 @@
 // standard error (the journal reads that too); ordinary lines still go there. libsystemd always
 // sends to /run/systemd/journal/socket, so the program runs in a mount namespace of its own in
 // which that path is this test's socket: as root only.
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,48 +17,28 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cstring>
+
+#include "support/bound_datagram_socket.h"
+#include "support/unused_port.h"
+
+using orvo::test::BoundDatagramSocket;
+using orvo::test::unusedPort;
 
 namespace {
 
 using Entry = QMap<QString, QString>;
 
-// The journal's end: a datagram socket, entries in the native protocol's text form.
-class JournalSocket {
-  public:
-    explicit JournalSocket(const QString& path) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray bytes = path.toLocal8Bit();
-        std::memcpy(address.sun_path, bytes.constData(),
-                    std::min<std::size_t>(bytes.size(), sizeof address.sun_path - 1));
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+// An entry as the journal's socket receives it, in the native protocol's text form.
+Entry entryIn(const QByteArray& datagram) {
+    Entry entry;
+    for (const QByteArray& field : datagram.split('\n')) {
+        const qsizetype equals = field.indexOf('=');
+        if (equals > 0)
+            entry.insert(QString::fromUtf8(field.left(equals)),
+                         QString::fromUtf8(field.mid(equals + 1)));
     }
-    ~JournalSocket() { ::close(fd_); }
-
-    bool bound() const { return bound_; }
-
-    // The next entry, or none after the time-out (0: what has arrived already).
-    Entry next(int timeoutMs) {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, timeoutMs) != 1) return {};
-        char buffer[8192];
-        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-        Entry entry;
-        for (const QByteArray& field : QByteArray(buffer, got > 0 ? got : 0).split('\n')) {
-            const qsizetype equals = field.indexOf('=');
-            if (equals > 0)
-                entry.insert(QString::fromUtf8(field.left(equals)),
-                             QString::fromUtf8(field.mid(equals + 1)));
-        }
-        return entry;
-    }
-
-  private:
-    int fd_ = -1;
-    bool bound_ = false;
-};
+    return entry;
+}
 
 // In the child, before the program: /run/systemd/journal is the test's folder, for it alone.
 void enterJournalNamespace(const QByteArray& folder) {
@@ -80,12 +57,6 @@ QString streamNameOf(const QString& path) {
     return QString("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
 }
 
-quint16 unusedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
 }  // namespace
 
 class HeadlessJournalTest : public QObject {
@@ -93,7 +64,10 @@ class HeadlessJournalTest : public QObject {
 
     QTemporaryDir dir_;
     QString standardError_;
-    std::unique_ptr<JournalSocket> journal_;
+    std::unique_ptr<BoundDatagramSocket> journal_;
+
+    // The next entry, or none after the time-out (0: what has arrived already).
+    Entry nextEntry(int timeoutMs) { return entryIn(journal_->next(timeoutMs)); }
 
     // The program with its standard error on a file; JOURNAL_STREAM names that file unless
     // `streamIsJournal` is false.
@@ -127,7 +101,7 @@ class HeadlessJournalTest : public QObject {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             QSKIP("this machine allows no mount namespace");
         standardError_ = dir_.filePath(QStringLiteral("stderr"));
-        journal_ = std::make_unique<JournalSocket>(dir_.filePath(QStringLiteral("socket")));
+        journal_ = std::make_unique<BoundDatagramSocket>(dir_.filePath(QStringLiteral("socket")));
         QVERIFY(journal_->bound());
     }
 
@@ -135,7 +109,7 @@ class HeadlessJournalTest : public QObject {
         const QString port = QString::number(unusedPort());
         QProcess relay;
         start(relay, {"--port", port});
-        const Entry started = journal_->next(10'000);
+        const Entry started = nextEntry(10'000);
         QCOMPARE(started.value("MESSAGE_ID"), "48bfecf1f3904482bd775fb62e463303");
         QCOMPARE(started.value("PRIORITY"), "5");
         QCOMPARE(started.value("SYSLOG_IDENTIFIER"), "orvo-server");
@@ -151,14 +125,14 @@ class HeadlessJournalTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(standardError().contains("새 연결 127.0.0.1:"), 10'000);
 
         ::kill(pid_t(relay.processId()), SIGTERM);
-        const Entry stopped = journal_->next(10'000);
+        const Entry stopped = nextEntry(10'000);
         QCOMPARE(stopped.value("MESSAGE_ID"), "d59b5a5c306049028f2809e6bc036aa0");
         QCOMPARE(stopped.value("PRIORITY"), "5");
         QCOMPARE(stopped.value("MESSAGE"), "릴레이 종료: 포트 " + port);
         QCOMPARE(stopped.value("PORT"), port);
         QVERIFY(relay.waitForFinished(10'000));
         QCOMPARE(relay.exitCode(), 0);
-        QVERIFY(journal_->next(0).isEmpty());
+        QVERIFY(nextEntry(0).isEmpty());
         // Nothing is written twice.
         QVERIFY(!standardError().contains("릴레이"));
     }
@@ -191,7 +165,7 @@ class HeadlessJournalTest : public QObject {
         QProcess relay;
         start(relay, QStringList{"--port", port} +
                          (portBusy ? QStringList{} : QStringList{"--known-devices", list}));
-        const Entry event = journal_->next(10'000);
+        const Entry event = nextEntry(10'000);
         QCOMPARE(event.value("MESSAGE_ID"), messageId);
         QCOMPARE(event.value("PRIORITY"), "3");
         QCOMPARE(event.value(field), portBusy ? port : list);
@@ -209,7 +183,7 @@ class HeadlessJournalTest : public QObject {
         ::kill(pid_t(relay.processId()), SIGTERM);
         QVERIFY(relay.waitForFinished(10'000));
         QVERIFY(standardError().contains("릴레이 종료: 포트 " + port.toUtf8()));
-        QVERIFY(journal_->next(0).isEmpty());
+        QVERIFY(nextEntry(0).isEmpty());
     }
 };
 

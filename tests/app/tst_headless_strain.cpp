@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "support/loopback_terminal.h"
+#include "support/nonblocking_pipe.h"
 #include "support/relay_process.h"
 
 using namespace orvo::test;
@@ -39,15 +39,6 @@ long processorTicks(qint64 pid) {
     return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
 }
 
-// Reads what the descriptor holds now, without waiting.
-QByteArray drain(int descriptor) {
-    QByteArray text;
-    char chunk[65536];
-    ssize_t got = 0;
-    while ((got = ::read(descriptor, chunk, sizeof chunk)) > 0) text.append(chunk, got);
-    return text;
-}
-
 }  // namespace
 
 // The headless program on a bad day: its standard error closed or never read, no descriptors
@@ -74,16 +65,11 @@ class HeadlessStrainTest : public QObject {
     }
 
     void aStandardErrorNobodyReadsLosesLinesNotOrders() {
-        int pipeEnds[2];
-        QVERIFY(::pipe(pipeEnds) == 0);
-        RelayProcess server(RelayProcess::Diagnostics::discard, {{}, [&] {
-                                                                     ::dup2(pipeEnds[1],
-                                                                            STDERR_FILENO);
-                                                                     ::close(pipeEnds[0]);
-                                                                     ::close(pipeEnds[1]);
-                                                                 }});
-        ::close(pipeEnds[1]);
-        ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+        NonBlockingPipe standardError;
+        QVERIFY(standardError.opened());
+        RelayProcess server(RelayProcess::Diagnostics::discard,
+                            {{}, [&] { ::dup2(standardError.writeEnd(), STDERR_FILENO); }});
+        standardError.closeWriteEnd();
         QVERIFY(server.isRunning());
         // Far more lines than the pipe and the log's queue hold.
         constexpr int kRequests = 60000;
@@ -96,7 +82,7 @@ class HeadlessStrainTest : public QObject {
         QByteArray text;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                text += drain(pipeEnds[0]);
+                text += standardError.drain();
                 return text.contains("진단 로그 ");
             },
             5000));
@@ -106,7 +92,7 @@ class HeadlessStrainTest : public QObject {
             text.right(300).constData());
         terminal.send(kGetMainPos);
         QVERIFY(terminal.waitForFrames(kRequests + 1));
-        ::close(pipeEnds[0]);
+        standardError.close();
         QVERIFY(server.stop());
     }
 

@@ -1,56 +1,24 @@
 // The headless program under a service manager: it says READY=1 once its port accepts
 // connections and STOPPING=1 when it shuts down, on the datagram socket named by NOTIFY_SOCKET,
 // and WATCHDOG=1 from its event loop while the manager watches it.
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "app/service_watchdog.h"
+#include "support/bound_datagram_socket.h"
+#include "support/unused_port.h"
+
+using orvo::test::BoundDatagramSocket;
+using orvo::test::unusedPort;
 
 namespace {
-
-// The service manager's end: a datagram socket bound to a path.
-class NotifySocket {
-  public:
-    explicit NotifySocket(const QString& path) : path_(path) {
-        fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray bytes = path.toLocal8Bit();
-        std::memcpy(address.sun_path, bytes.constData(),
-                    std::min<std::size_t>(bytes.size(), sizeof address.sun_path - 1));
-        bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~NotifySocket() { ::close(fd_); }
-
-    bool bound() const { return bound_; }
-
-    // The next notice, or an empty text after the time-out.
-    QByteArray next(int timeoutMs) {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, timeoutMs) != 1) return {};
-        char buffer[512];
-        const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-        return got > 0 ? QByteArray(buffer, got) : QByteArray();
-    }
-
-  private:
-    QString path_;
-    int fd_ = -1;
-    bool bound_ = false;
-};
 
 // The program started the way systemd starts it: its own process id in WATCHDOG_PID (the shell
 // passes its pid on to the program it becomes), or `watchedPid` when given.
@@ -69,12 +37,6 @@ void startWatched(QProcess& relay, const QString& notifySocket, const QString& i
                  QStringLiteral("--port"), QString::number(port)});
 }
 
-quint16 unusedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
 }  // namespace
 
 class ServiceNotifyTest : public QObject {
@@ -91,7 +53,7 @@ class ServiceNotifyTest : public QObject {
     void readyOnceThePortAcceptsAndStoppingAtTheEnd() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("notify"));
-        NotifySocket manager(path);
+        BoundDatagramSocket manager(path);
         QVERIFY(manager.bound());
 
         const quint16 port = unusedPort();
@@ -125,7 +87,7 @@ class ServiceNotifyTest : public QObject {
         QFETCH(bool, watchedIsTheRelay);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("notify"));
-        NotifySocket manager(path);
+        BoundDatagramSocket manager(path);
         QVERIFY(manager.bound());
         QProcess relay;
         const QString otherPid = QString::number(QCoreApplication::applicationPid());
@@ -155,7 +117,7 @@ class ServiceNotifyTest : public QObject {
     void noPingWhileTheEventLoopIsHeld() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("notify"));
-        NotifySocket manager(path);
+        BoundDatagramSocket manager(path);
         QVERIFY(manager.bound());
         qputenv("NOTIFY_SOCKET", path.toLocal8Bit());
         qputenv("WATCHDOG_USEC", "100000");

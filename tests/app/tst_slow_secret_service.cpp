@@ -11,10 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
+#include <memory>
 
 #include "app/my_app.h"
 #include "platform/preferences.h"
+#include "support/captured_log.h"
 #include "support/counting_power_request.h"
 #include "support/loopback_terminal.h"
 #include "view/home/my_home_page.h"
@@ -53,18 +54,9 @@ class TestSlowSecretService : public QObject {
 
     SlowSecretService service_;
     QTemporaryDir dir_;
-    std::FILE* logFile_ = nullptr;
+    std::unique_ptr<test::CapturedLines> logLines_;
 
-    QString logText() {
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, logFile_))
-            text.append(buffer, qsizetype(got));
-        std::fseek(logFile_, 0, SEEK_END);
-        return QString::fromUtf8(text);
-    }
+    QString logText() const { return logLines_->text(); }
 
     static void askBusinessStatus(LoopbackTerminal& terminal, int answersBefore) {
         terminal.send(R"({"cmd":"get_business_status","from_product_code":"order_pos",)"
@@ -82,11 +74,12 @@ class TestSlowSecretService : public QObject {
         QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
     }
 
-    void init() { logFile_ = std::tmpfile(); }
-    void cleanup() { std::fclose(logFile_); }
+    void init() { logLines_ = std::make_unique<test::CapturedLines>(); }
+    void cleanup() { logLines_.reset(); }
 
     void theRelayServesWhileThePasswordIsLookedUpAndARefusalIsLogged() {
-        MyAppOptions options{0, QString(), logFile_, dir_.filePath(QStringLiteral("a.ini")), false};
+        MyAppOptions options{0, QString(), logLines_->file(),
+                             dir_.filePath(QStringLiteral("a.ini")), false};
         options.powerRequest = test::countedPowerRequest();
         MyApp app(options);
         app.show();
@@ -111,7 +104,7 @@ class TestSlowSecretService : public QObject {
         FakeAccountService account;
         account.answer(200, R"({"data":{}})");
         const QString preferences = dir_.filePath(QStringLiteral("b.ini"));
-        MyAppOptions options{0, account.baseUrl(), logFile_, preferences, false};
+        MyAppOptions options{0, account.baseUrl(), logLines_->file(), preferences, false};
         options.powerRequest = test::countedPowerRequest();
         MyApp app(options);
         app.show();

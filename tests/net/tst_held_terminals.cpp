@@ -1,10 +1,10 @@
 #include <QtTest>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "net/tcp_server.h"
+#include "support/captured_log.h"
 #include "support/terminal_frames.h"
 #include "support/wine.h"
 #include "support/wire_terminal.h"
@@ -43,8 +43,7 @@ QByteArray getMainPos(const QByteArray& messageId) {
 class HeldTerminalsTest : public QObject {
     Q_OBJECT
 
-    std::FILE* logFile_ = nullptr;
-    std::unique_ptr<DiagnosticLog> log_;
+    std::unique_ptr<CapturedLog> log_;
     std::unique_ptr<PClient> clients_;
     std::unique_ptr<TcpServer> server_;
 
@@ -54,25 +53,15 @@ class HeldTerminalsTest : public QObject {
         limits.readinessSweep = std::chrono::milliseconds(0);
         // Every terminal here shares the loopback address, and the tests read each one's lines.
         limits.relay.peerLinesPerAddress = limits.relay.peerLinesInAll = 100'000;
-        logFile_ = std::tmpfile();
-        log_ = std::make_unique<DiagnosticLog>(logFile_);
+        log_ = std::make_unique<CapturedLog>();
         clients_ = std::make_unique<PClient>();
-        server_ = std::make_unique<TcpServer>(*log_, *clients_, 0, nullptr, limits);
+        server_ = std::make_unique<TcpServer>(log_->log(), *clients_, 0, nullptr, limits);
         QVERIFY(server_->startTCPServer());
     }
 
     quint16 port() const { return server_->serverPort(); }
 
-    QString logText() const {
-        log_->flush();
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, logFile_))
-            text.append(chunk, qsizetype(got));
-        return QString::fromUtf8(text);
-    }
+    QString logText() const { return log_->text(); }
 
     bool waitForCount(std::string_view productCode, std::size_t count) {
         return QTest::qWaitFor([&] { return clients_->getClientCount(productCode) == count; },
@@ -121,8 +110,6 @@ class HeldTerminalsTest : public QObject {
         server_.reset();
         clients_.reset();
         log_.reset();
-        if (logFile_ != nullptr) std::fclose(logFile_);
-        logFile_ = nullptr;
     }
 
     void aHeldMainPosIsAnsweredOnceItReadsAgain() {

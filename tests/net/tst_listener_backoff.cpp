@@ -7,13 +7,13 @@
 #include <QRegularExpression>
 #include <QtTest>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "log/diagnostic_log.h"
 #include "net/listener.h"
+#include "support/captured_log.h"
 #include "support/recording_event_sink.h"
 
 using namespace orvo;
@@ -79,8 +79,7 @@ bool connectTo(int socket, std::uint16_t port) {
 class ListenerBackOffTest : public QObject {
     Q_OBJECT
 
-    std::FILE* logFile_ = nullptr;
-    std::unique_ptr<DiagnosticLog> log_;
+    std::unique_ptr<test::CapturedLog> log_;
     std::shared_ptr<test::RecordingEventSink> events_;
     std::unique_ptr<Listener> listener_;
     std::vector<SocketHandle> accepted_;
@@ -88,15 +87,7 @@ class ListenerBackOffTest : public QObject {
 
     std::uint16_t port() const { return listener_->port(); }
 
-    QString logText() const {
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, logFile_))
-            text.append(chunk, qsizetype(got));
-        return QString::fromUtf8(text);
-    }
+    QString logText() const { return log_->text(); }
 
     // The lines about accepting, without their time stamps, in order.
     QStringList acceptLines() const {
@@ -123,12 +114,11 @@ class ListenerBackOffTest : public QObject {
 
   private slots:
     void init() {
-        logFile_ = std::tmpfile();
-        log_ = std::make_unique<DiagnosticLog>(logFile_);
+        log_ = std::make_unique<test::CapturedLog>();
         events_ = std::make_shared<test::RecordingEventSink>();
-        log_->reportEventsTo(events_);
+        log_->log().reportEventsTo(events_);
         listener_ = std::make_unique<Listener>(
-            *log_, DeadPeerLimits{},
+            log_->log(), DeadPeerLimits{},
             [this](AcceptedSocket&& socket) { accepted_.push_back(socket.handle); });
         std::string error;
         QVERIFY2(listener_->open(0, error), error.c_str());
@@ -139,7 +129,6 @@ class ListenerBackOffTest : public QObject {
         for (SocketHandle socket : std::exchange(accepted_, {})) closeSocket(socket);
         for (int client : std::exchange(clients_, {})) ::close(client);
         log_.reset();
-        std::fclose(logFile_);
     }
 
     void aShortageThatEndsWithNobodyWaitingLeavesTheNextOneShort() {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "support/loopback_terminal.h"
-#include "support/polled_terminal.h"
 #include "support/relay_process.h"
+#include "support/wire_terminal.h"
 
 using namespace orvo::test;
 
@@ -184,15 +184,16 @@ class RelayConnectionsTest : public QObject {
             tablets.back()->registerAs("order_tab", QString("TAB-%1").arg(i));
         }
         QVERIFY(waitUntilRegistered(20));
-        PolledTerminal requester(port());
+        WireTerminal requester(port());
         requester.pauseReading();
         QByteArray requests;
         for (int i = 0; i < 5000; ++i) requests += R"({"cmd":"get_client_list"}^EOM^)";
         requester.sendRaw(requests);
         QTest::qWait(500);
-        QVERIFY(requester.isOpen());
+        QVERIFY(requester.connected() && !requester.sendFailed());
         requester.resumeReading();
         QVERIFY(requester.waitForFrames(5000, 60000));
+        QCOMPARE(requester.end(), WireTerminal::End::none);
         QVERIFY2(!diagnostics().contains("연결 종료:"), diagnostics().right(400).constData());
     }
 };

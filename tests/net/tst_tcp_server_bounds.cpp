@@ -1,12 +1,11 @@
 #include <QtTest>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "net/tcp_server.h"
+#include "support/captured_log.h"
 #include "support/loopback_terminal.h"
-#include "support/polled_terminal.h"
 #include "support/recording_event_sink.h"
 #include "support/wire_terminal.h"
 
@@ -27,8 +26,7 @@ QByteArray largeFrame(const QByteArray& head, int bytes) {
 class TcpServerBoundsTest : public QObject {
     Q_OBJECT
 
-    std::FILE* logFile_ = nullptr;
-    std::unique_ptr<DiagnosticLog> log_;
+    std::unique_ptr<CapturedLog> log_;
     std::unique_ptr<PClient> clients_;
     std::unique_ptr<TcpServer> server_;
     std::shared_ptr<RecordingEventSink> events_;
@@ -36,26 +34,17 @@ class TcpServerBoundsTest : public QObject {
     void start(ServerLimits limits) {
         // Every terminal here shares the loopback address, and the tests read each one's lines.
         limits.relay.peerLinesPerAddress = limits.relay.peerLinesInAll = 100'000;
-        logFile_ = std::tmpfile();
-        log_ = std::make_unique<DiagnosticLog>(logFile_);
+        log_ = std::make_unique<CapturedLog>();
         events_ = std::make_shared<RecordingEventSink>();
-        log_->reportEventsTo(events_);
+        log_->log().reportEventsTo(events_);
         clients_ = std::make_unique<PClient>();
-        server_ = std::make_unique<TcpServer>(*log_, *clients_, 0, nullptr, limits);
+        server_ = std::make_unique<TcpServer>(log_->log(), *clients_, 0, nullptr, limits);
         QVERIFY(server_->startTCPServer());
     }
 
     quint16 port() const { return server_->serverPort(); }
 
-    QString logText() const {
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, logFile_))
-            text.append(chunk, qsizetype(got));
-        return QString::fromUtf8(text);
-    }
+    QString logText() const { return log_->text(); }
 
     bool waitForCount(std::string_view productCode, std::size_t count) {
         return QTest::qWaitFor([&] { return clients_->getClientCount(productCode) == count; },
@@ -67,8 +56,6 @@ class TcpServerBoundsTest : public QObject {
         server_.reset();
         clients_.reset();
         log_.reset();
-        if (logFile_ != nullptr) std::fclose(logFile_);
-        logFile_ = nullptr;
     }
 
     void aFanOutIsQueuedOnceForAllReceivers() {
@@ -78,9 +65,9 @@ class TcpServerBoundsTest : public QObject {
         limits.output.maxPendingOutput = 16u << 20;
         limits.output.unsentBudget = 24u << 20;
         start(limits);
-        std::vector<std::unique_ptr<PolledTerminal>> tablets;
+        std::vector<std::unique_ptr<WireTerminal>> tablets;
         for (int i = 0; i < 10; ++i) {
-            tablets.push_back(std::make_unique<PolledTerminal>(port()));
+            tablets.push_back(std::make_unique<WireTerminal>(port()));
             tablets.back()->registerAs("order_tab", QString("T%1").arg(i));
         }
         QVERIFY(waitForCount("order_tab", 10));
@@ -88,7 +75,7 @@ class TcpServerBoundsTest : public QObject {
             QVERIFY(tablet->waitForFrames(1));
             tablet->pauseReading();
         }
-        PolledTerminal sender(port());
+        WireTerminal sender(port());
         const QByteArray frame =
             largeFrame(R"({"cmd":"get_status","to_product_code":"order_tab")", kFrameBytes);
         sender.send(frame);
@@ -261,7 +248,7 @@ class TcpServerBoundsTest : public QObject {
         limits.output.readPauseOutput = 64 << 10;
         limits.output.closingDeadline = std::chrono::milliseconds(300);
         start(limits);
-        PolledTerminal flood(port());
+        WireTerminal flood(port());
         flood.registerAs("order_tab", "T1");
         QVERIFY(waitForCount("order_tab", 1));
         flood.pauseReading();
@@ -275,12 +262,12 @@ class TcpServerBoundsTest : public QObject {
         QVERIFY(QTest::qWaitFor([&] { return server_->unsentOutputBytes() == 0; }, 3000));
         QCOMPARE(clients_->getClientCount("order_tab"), std::size_t{0});
         flood.resumeReading();
-        QVERIFY(flood.waitForDisconnect());
+        QVERIFY(flood.waitForEnd());
     }
 
     void aStopSendsWhatIsQueuedEvenToAPeerThatWritesOn() {
         start({});
-        PolledTerminal display(port());
+        WireTerminal display(port());
         display.registerAs("order_number_display", "D1");
         LoopbackTerminal sender(port());
         QVERIFY(waitForCount("order_number_display", 1));
@@ -299,7 +286,7 @@ class TcpServerBoundsTest : public QObject {
         display.send(R"({"cmd":"get_main_pos"})");
         QTest::qWait(100);
         display.resumeReading();
-        QVERIFY(display.waitForDisconnect(10000));
+        QVERIFY(display.waitForEnd(10000));
         QCOMPARE(display.rawFrames().size(), 1 + kFrames);
         QCOMPARE(display.rawFrames().last().size(), frame.size());
     }

@@ -1,20 +1,16 @@
 #include "support/relay_process.h"
 
 #include <QDeadlineTimer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
 #include "support/graceful_stop.h"
+#include "support/unused_port.h"
+
+using orvo::test::unusedPort;
 
 namespace {
-
-quint16 unusedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
 
 bool acceptsConnections(quint16 port) {
     QTcpSocket socket;

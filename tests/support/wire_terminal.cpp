@@ -90,15 +90,14 @@ void WireTerminal::pump() {
 
 void WireTerminal::sendPending() {
     while (unsentBytes() > 0) {
-        if (!connected() || end_ != End::none) return;
+        if (!connected() || end_ != End::none || sendFailed_) return;
         const std::string_view piece(toSend_.constData() + sentUpTo_,
                                      static_cast<std::size_t>(unsentBytes()));
         const SocketResult result = sendGathered(socket_, &piece, 1);
         if (result.outcome == SocketOutcome::wouldBlock) return;
         if (result.outcome != SocketOutcome::done) {
             // The server is gone; reading finds out how it went.
-            toSend_.clear();
-            sentUpTo_ = 0;
+            sendFailed_ = true;
             return;
         }
         sentUpTo_ += static_cast<qsizetype>(result.bytes);

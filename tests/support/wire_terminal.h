@@ -10,14 +10,16 @@
 
 namespace orvo::test {
 
-// A terminal on a plain non-blocking socket, moved on a short timer like PolledTerminal (so that
-// a paused reader behaves the same on every platform), that also tells how the server ended its
-// connection and can end the connection itself with a reset, as a terminal that loses power or
-// is killed does.
 // Runs the event loop until `done` holds or the time is up. Unlike QTest::qWaitFor it never
 // sleeps between passes, so terminals on this thread move bulk data as fast as the system does.
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
+// A terminal on a plain non-blocking socket that moves its bytes itself: on a short timer while
+// the test's waits run the event loop, and at every check of a wait. Pausing its reading is then
+// simply not reading, and resuming needs no report from the system that input waited (Windows
+// under Wine does not repeat one), so a paused reader behaves the same on every platform. It
+// tells how the server ended its connection, and can end the connection itself with a reset, as
+// a terminal that loses power or is killed does.
 class WireTerminal {
   public:
     enum class End { none, inOrder, reset };
@@ -35,11 +37,15 @@ class WireTerminal {
     bool connected() const { return socket_ != kNoSocket; }
     // How the connection ended: an end of stream after everything the server sent, or a reset.
     End end() const { return end_; }
+    // The server refused what was sent, so it has ended the connection even while reading is
+    // paused; reading tells how. Nothing more is sent.
+    bool sendFailed() const { return sendFailed_; }
 
     void send(const QByteArray& json);
     // Queued, and sent as fast as the server takes it.
     void sendRaw(const QByteArray& bytes);
     void registerAs(const QString& productCode, const QString& deviceId);
+    // What the server has not taken yet (or never will, once sending failed).
     qsizetype unsentBytes() const { return toSend_.size() - sentUpTo_; }
 
     // What the server sends waits in the connection until reading resumes.
@@ -49,6 +55,7 @@ class WireTerminal {
     void resetConnection();
 
     qsizetype frameCount() const { return frameCount_; }
+    // Every complete frame received so far, terminators removed.
     QList<QByteArray> rawFrames() const;
     QByteArray received() const { return received_; }
     bool waitForFrames(qsizetype count, int timeoutMs = 5000);
@@ -63,6 +70,7 @@ class WireTerminal {
     SocketHandle socket_ = kNoSocket;
     QByteArray toSend_;
     qsizetype sentUpTo_ = 0;
+    bool sendFailed_ = false;
     QByteArray received_;
     qsizetype scannedUpTo_ = 0;
     qsizetype frameCount_ = 0;

@@ -4,18 +4,19 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <cstdio>
 #include <functional>
 
 #include "log/diagnostic_log.h"
 #include "platform/preferences.h"
+#include "support/captured_log.h"
 #include "view/login/login_context.h"
 
 // What a sign-in needs around it, with its effects recorded: its own preferences and diagnostic
 // log, home screen openings, program exits, alerts and questions. The form's harness
 // (login_harness.h) and the flow's (sign_in_flow_harness.h) build on it.
 class SignInEffects {
-    std::FILE* logFile_ = std::tmpfile();
+    // Before the log, which writes what it holds as it ends.
+    orvo::test::CapturedLines logLines_;
 
   public:
     struct Alert {
@@ -26,7 +27,7 @@ class SignInEffects {
     SignInEffects(const QString& preferencesFile, const QString& accountUrl,
                   orvo::HostPlatform platform = orvo::HostPlatform::Other,
                   const QString& appSupportPath = QString())
-        : preferences(preferencesFile), log(logFile_) {
+        : preferences(preferencesFile), log(logLines_.file()) {
         context.accountUrlOverride = accountUrl;
         context.platform = platform;
         context.appSupportPath = appSupportPath;
@@ -44,7 +45,6 @@ class SignInEffects {
             return answer;
         };
     }
-    ~SignInEffects() { std::fclose(logFile_); }
     SignInEffects(const SignInEffects&) = delete;
     SignInEffects& operator=(const SignInEffects&) = delete;
 
@@ -67,15 +67,7 @@ class SignInEffects {
 
     QString logText() {
         log.flush();
-        std::fflush(logFile_);
-        std::rewind(logFile_);
-        QByteArray text;
-        char chunk[4096];
-        while (const std::size_t read = std::fread(chunk, 1, sizeof chunk, logFile_)) {
-            text.append(chunk, static_cast<qsizetype>(read));
-        }
-        std::fseek(logFile_, 0, SEEK_END);
-        return QString::fromUtf8(text);
+        return logLines_.text();
     }
 
     // The log without the warning that every sign-in over plain http writes.

@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 #include <memory>
 
 #include "app/console_fixture.h"
@@ -12,6 +11,7 @@
 #include "app/tcp_relay_control.h"
 #include "net/tcp_server.h"
 #include "platform/message_box.h"
+#include "support/captured_log.h"
 #include "support/loopback_terminal.h"
 #include "support/question_answerer.h"
 #include "view/home/my_home_page.h"
@@ -257,13 +257,12 @@ class SettingViewTest : public QObject {
     struct Screen {
         explicit Screen(InterfaceAddresses interfaces)
             : preferences(dir.filePath(QStringLiteral("preferences.ini"))),
-              log(logFile),
+              log(logLines.file()),
               knownDevicesPath(dir.filePath(QStringLiteral("known_devices.txt"))),
               relay(server, preferences, log, knownDevicesPath),
               view(context(std::move(interfaces))) {
             view.resize(1280, 800);
         }
-        ~Screen() { std::fclose(logFile); }
 
         orvo::SettingContext context(InterfaceAddresses interfaces) {
             orvo::SettingContext settingContext;
@@ -291,15 +290,13 @@ class SettingViewTest : public QObject {
         }
         QString logText() {
             log.flush();
-            std::rewind(logFile);
-            char text[4096] = {};
-            std::fread(text, 1, sizeof text - 1, logFile);
-            return QString::fromUtf8(text);
+            return logLines.text();
         }
 
         QTemporaryDir dir;
         orvo::Preferences preferences;
-        std::FILE* logFile = std::tmpfile();
+        // Before the log, which writes what it holds as it ends.
+        orvo::test::CapturedLines logLines;
         orvo::DiagnosticLog log;
         // The relay itself, never started: no terminal registers.
         orvo::PClient clients;
