@@ -10,6 +10,7 @@
 
 #include "log/log_stream.h"
 #include "log/time_of_day.h"
+#include "log/wake_signal.h"
 
 namespace orvo {
 namespace {
@@ -41,7 +42,8 @@ struct LogWriter::State {
 
     std::FILE* stream;
     std::mutex mutex;
-    std::condition_variable changed;
+    WakeSignal work;                  // the writer waits for lines or the stop
+    std::condition_variable changed;  // the writer is idle, for the stop's grace time
     std::string queued;
     std::vector<EventLine> queuedEvents;  // within queued
     std::shared_ptr<TechnicianEventSink> sink;
@@ -59,13 +61,14 @@ void LogWriter::State::run() {
     while (true) {
         if (queued.empty() && !stopping) {
             writerWaiting = true;
-            changed.wait(lock, [&] { return stopping || !queued.empty(); });
-            writerWaiting = false;
+            lock.unlock();
+            work.wait();
             // Lines of the next events join these for a moment, so that a busy relay wakes
             // this thread about once per gathering time instead of once per event.
-            lock.unlock();
             std::this_thread::sleep_for(kGatheringTime);
             lock.lock();
+            writerWaiting = false;
+            continue;
         }
         if (queued.empty()) break;
         text.clear();
@@ -143,7 +146,7 @@ LogWriter::~LogWriter() {
     std::unique_lock lock(state_->mutex);
     if (state_->inPlace) return;
     state_->stopping = true;
-    state_->changed.notify_all();
+    state_->work.wake();
     // What is queued still goes out, unless the stream does not take it within the grace time.
     state_->changed.wait_for(lock, kGraceOnExit,
                              [&] { return state_->queued.empty() && state_->idle; });
@@ -151,7 +154,7 @@ LogWriter::~LogWriter() {
 
 void LogWriter::push(std::string_view lines, std::vector<EventLine> events) {
     if (lines.empty()) return;
-    const std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
     if (state_->inPlace) {
         state_->deliver(lines, events, state_->sink.get());
         return;
@@ -166,7 +169,10 @@ void LogWriter::push(std::string_view lines, std::vector<EventLine> events) {
         state_->queuedEvents.push_back(std::move(line));
     }
     state_->queued.append(lines);
-    if (state_->writerWaiting) state_->changed.notify_one();
+    // One wake per wait: the pushes that follow before the writer takes the lines add to them.
+    const bool wake = std::exchange(state_->writerWaiting, false);
+    lock.unlock();
+    if (wake) state_->work.wake();
 }
 
 void LogWriter::reportEventsTo(std::shared_ptr<TechnicianEventSink> sink) {

@@ -44,7 +44,10 @@ void TimeOfDayStamp::writeTimeOfDay(int hour, int minute, int second) {
 }
 
 void TimeOfDayStamp::writeMilliseconds(int milliseconds) {
-    writeDigits(&text_[9], milliseconds, 3);
+    // Every line pays this: three digits without a loop.
+    text_[9] = static_cast<char>('0' + milliseconds / 100);
+    text_[10] = static_cast<char>('0' + milliseconds / 10 % 10);
+    text_[11] = static_cast<char>('0' + milliseconds % 10);
 }
 
 }  // namespace orvo

@@ -9,8 +9,7 @@ const OrderIndex* findIndex(const Index& index, std::string_view key) {
     return found == index.end() ? nullptr : &found->second;
 }
 
-template <class Index>
-void eraseFromIndex(Index& index, const std::string& key, std::uint64_t order) {
+void eraseFromIndex(auto& index, const std::string& key, std::uint64_t order) {
     const auto found = index.find(key);
     if (found == index.end()) return;
     found->second.erase(order);
@@ -48,7 +47,8 @@ void PClient::removeClientSilently(ConnectionId connection) {
 void PClient::clearSilently() {
     entries_.clear();
     inOrder_.clear();
-    byProductCode_.clear();
+    for (OrderIndex& entries : byServedCode_) entries.clear();
+    byOtherCode_.clear();
     byDeviceId_.clear();
 }
 
@@ -74,7 +74,9 @@ const Client* PClient::find(ConnectionId connection) const {
 }
 
 const OrderIndex* PClient::withProductCode(std::string_view productCode) const {
-    return findIndex(byProductCode_, productCode);
+    const std::size_t served = servedIndexOf(productCode);
+    if (served == byServedCode_.size()) return findIndex(byOtherCode_, productCode);
+    return byServedCode_[served].empty() ? nullptr : &byServedCode_[served];
 }
 
 const OrderIndex* PClient::withDeviceId(std::string_view deviceId) const {
@@ -91,15 +93,25 @@ void PClient::removeListener(ListenerId id) {
     listeners_.erase(id);
 }
 
+OrderIndex& PClient::productIndexFor(const std::string& productCode) {
+    const std::size_t served = servedIndexOf(productCode);
+    return served == byServedCode_.size() ? byOtherCode_[productCode] : byServedCode_[served];
+}
+
 void PClient::index(const RegistryEntry& entry) {
     inOrder_.emplace(entry.order, &entry);
-    byProductCode_[entry.client.productCode].emplace(entry.order, &entry);
+    productIndexFor(entry.client.productCode).emplace(entry.order, &entry);
     byDeviceId_[entry.client.deviceId].emplace(entry.order, &entry);
 }
 
 void PClient::unindex(const RegistryEntry& entry) {
     inOrder_.erase(entry.order);
-    eraseFromIndex(byProductCode_, entry.client.productCode, entry.order);
+    const std::size_t served = servedIndexOf(entry.client.productCode);
+    if (served == byServedCode_.size()) {
+        eraseFromIndex(byOtherCode_, entry.client.productCode, entry.order);
+    } else {
+        byServedCode_[served].erase(entry.order);
+    }
     eraseFromIndex(byDeviceId_, entry.client.deviceId, entry.order);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/product_codes.h"
 #include "server/relay_actions.h"
 
 namespace orvo {
@@ -74,13 +76,16 @@ class PClient {
     };
     using TextIndex = std::unordered_map<std::string, OrderIndex, TextHash, std::equal_to<>>;
 
+    OrderIndex& productIndexFor(const std::string& productCode);
     void index(const RegistryEntry& entry);
     void unindex(const RegistryEntry& entry);
     void notify();
 
     std::unordered_map<ConnectionId, RegistryEntry> entries_;
     OrderIndex inOrder_;
-    TextIndex byProductCode_;
+    // The served codes, the ones every rule names, by position; any other code by its text.
+    std::array<OrderIndex, product::served.size()> byServedCode_;
+    TextIndex byOtherCode_;
     TextIndex byDeviceId_;
     std::uint64_t nextOrder_ = 0;
     std::map<ListenerId, Listener> listeners_;

@@ -25,6 +25,10 @@ namespace orvo {
 
 bool isServedProductCode(std::string_view productCode);
 
+// The position of a served product code in product::served, or served.size() for any other
+// text: the rules and the registry find terminals of a code without hashing it.
+std::size_t servedIndexOf(std::string_view productCode);
+
 // The display name of a product code; the empty text for a code that is not served.
 std::string_view getProductName(std::string_view productCode);
 

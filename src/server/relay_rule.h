@@ -1,20 +1,24 @@
 #pragma once
 
-#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
 namespace orvo {
 
-// A set of product codes a rule tests "from_product_code" or "to_product_code" against; an
-// empty set accepts any value, an absent one included.
+// A set of served product codes a rule tests "from_product_code" or "to_product_code" against,
+// one bit per position in product::served; an empty set accepts any value, an absent one
+// included.
 struct CodeSet {
-    std::array<std::string_view, 3> codes{};
-    std::size_t count = 0;
+    std::uint32_t bits = 0;
 
-    bool accepts(const std::optional<std::string_view>& code) const;
+    // `codeBit` is codeBitOf() the message's code.
+    bool accepts(std::uint32_t codeBit) const { return bits == 0 || (bits & codeBit) != 0; }
 };
+
+// A product code's bit in a CodeSet: none for an absent code or one that is not served.
+std::uint32_t codeBitOf(const std::optional<std::string_view>& code);
 
 // Who receives a relayed message.
 enum class Receivers {
@@ -49,6 +53,6 @@ struct RelayRule {
 
 // The rules that apply to a command, in table order; empty for a command the relay does not
 // know. At most one of them matches a message.
-std::span<const RelayRule* const> rulesFor(std::string_view command);
+std::span<const RelayRule> rulesFor(std::string_view command);
 
 }  // namespace orvo

@@ -1,5 +1,5 @@
 #include <algorithm>
-#include <unordered_map>
+#include <array>
 #include <vector>
 
 #include "server/piece_text.h"
@@ -12,9 +12,16 @@ namespace {
 
 constexpr CodeSet anyCode{};
 
+constexpr std::uint32_t servedBit(std::string_view code) {
+    const auto at = std::ranges::find(product::served, code);
+    if (at == product::served.end()) throw "a rule names a product code that is not served";
+    return std::uint32_t{1} << (at - product::served.begin());
+}
+
 constexpr CodeSet oneOf(std::string_view first, std::string_view second = {},
                         std::string_view third = {}) {
-    return CodeSet{{first, second, third}, std::size_t{1} + !second.empty() + !third.empty()};
+    return CodeSet{servedBit(first) | (second.empty() ? 0 : servedBit(second)) |
+                   (third.empty() ? 0 : servedBit(third))};
 }
 
 using enum Receivers;
@@ -72,16 +79,67 @@ constexpr RelayRule kRules[] = {
     {"call_staff", anyCode, anyCode, callStaff, {}, RuleLog::onceBefore, "직원 호출 - call_staff"},
 };
 
-using RuleIndex = std::unordered_map<std::string_view, std::vector<const RelayRule*>>;
+// The rows of one command, which the table keeps together.
+struct CommandRows {
+    std::string_view command;
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
 
-const RuleIndex& ruleIndex() {
-    static const RuleIndex index = [] {
-        RuleIndex built;
-        for (const RelayRule& rule : kRules) built[rule.command].push_back(&rule);
-        return built;
-    }();
-    return index;
+constexpr std::size_t kShortestCommand = std::ranges::min(kRules, {}, [](const RelayRule& rule) {
+                                             return rule.command.size();
+                                         }).command.size();
+constexpr std::size_t kLongestCommand = std::ranges::max(kRules, {}, [](const RelayRule& rule) {
+                                            return rule.command.size();
+                                        }).command.size();
+
+// The commands are found by a perfect hash, so that a message costs one comparison of its
+// command. The length and three bytes tell every command of the table apart; the seed spreads
+// them over the slots without a collision and is found when the table is built.
+constexpr std::size_t kSlotBits = 6;
+constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+
+// `command` has kShortestCommand bytes at least.
+constexpr std::size_t slotOf(std::string_view command, std::uint32_t seed) {
+    const auto byte = [&](std::size_t at) {
+        return std::uint32_t{static_cast<unsigned char>(command[at])};
+    };
+    const std::uint32_t key = std::uint32_t(command.size()) | byte(0) << 8 |
+                              byte(command.size() / 2) << 16 | byte(command.size() - 2) << 24;
+    return (key * seed) >> (32 - kSlotBits);
 }
+
+constexpr bool spreadsWithoutCollision(std::uint32_t seed) {
+    std::array<std::string_view, kSlots> taken{};
+    for (const RelayRule& rule : kRules) {
+        std::string_view& slot = taken[slotOf(rule.command, seed)];
+        if (!slot.empty() && slot != rule.command) return false;
+        slot = rule.command;
+    }
+    return true;
+}
+
+constexpr std::uint32_t findSeed() {
+    for (std::uint32_t seed = 0x9E3779B1u;; seed += 2)
+        if (spreadsWithoutCollision(seed)) return seed;
+}
+
+constexpr std::uint32_t kSeed = findSeed();
+
+constexpr std::array<CommandRows, kSlots> commandSlots() {
+    static_assert(kShortestCommand >= 2);
+    std::array<CommandRows, kSlots> slots{};
+    for (std::size_t row = 0; row < std::size(kRules); ++row) {
+        CommandRows& slot = slots[slotOf(kRules[row].command, kSeed)];
+        if (slot.count == 0) slot = {kRules[row].command, row, 0};
+        // Rows of a command that are not together would be found in part only.
+        if (slot.first + slot.count != row) throw "the rows of a command are not together";
+        ++slot.count;
+    }
+    return slots;
+}
+
+constexpr std::array<CommandRows, kSlots> kCommandSlots = commandSlots();
 
 void appendAll(const OrderIndex* entries, std::vector<const RegistryEntry*>& receivers) {
     if (entries == nullptr) return;
@@ -102,26 +160,28 @@ void sortByRegistration(std::vector<const RegistryEntry*>& receivers) {
 
 }  // namespace
 
-bool CodeSet::accepts(const std::optional<std::string_view>& code) const {
-    if (count == 0) return true;
-    if (!code) return false;
-    return std::find(codes.begin(), codes.begin() + count, *code) != codes.begin() + count;
+std::uint32_t codeBitOf(const std::optional<std::string_view>& code) {
+    if (!code) return 0;
+    const std::size_t served = servedIndexOf(*code);
+    return served == product::served.size() ? 0 : std::uint32_t{1} << served;
 }
 
-std::span<const RelayRule* const> rulesFor(std::string_view command) {
-    const RuleIndex& index = ruleIndex();
-    const auto found = index.find(command);
-    if (found == index.end()) return {};
-    return found->second;
+std::span<const RelayRule> rulesFor(std::string_view command) {
+    if (command.size() < kShortestCommand || command.size() > kLongestCommand) return {};
+    const CommandRows& slot = kCommandSlots[slotOf(command, kSeed)];
+    if (slot.command != command) return {};
+    return std::span(kRules).subspan(slot.first, slot.count);
 }
 
 void RelayServer::dispatchMessage(const MsgHeaderView& header, std::string_view frame,
                                   ConnectionId connection) {
     if (!header.cmd) return;
     if (answerRequest(header, connection)) return;
-    for (const RelayRule* rule : rulesFor(*header.cmd)) {
-        if (rule->from.accepts(header.fromProductCode) && rule->to.accepts(header.toProductCode)) {
-            relay(*rule, header, frame);
+    const std::uint32_t from = codeBitOf(header.fromProductCode);
+    const std::uint32_t to = codeBitOf(header.toProductCode);
+    for (const RelayRule& rule : rulesFor(*header.cmd)) {
+        if (rule.from.accepts(from) && rule.to.accepts(to)) {
+            relay(rule, header, frame);
             break;
         }
     }
@@ -160,7 +220,8 @@ void RelayServer::collectReceivers(const RelayRule& rule, const MsgHeaderView& h
     receivers_.clear();
     const std::optional<std::string_view>& to = header.toProductCode;
     const std::optional<std::string_view>& toDevice = header.toDeviceId;
-    const OrderIndex* sameDevice = toDevice ? clients_.withDeviceId(*toDevice) : nullptr;
+    // Most rules do not look at the device id: its index is searched only for those that do.
+    const auto sameDevice = [&] { return toDevice ? clients_.withDeviceId(*toDevice) : nullptr; };
     const auto ofProduct = [&](std::string_view productCode) {
         return [productCode](const Client& client) { return client.productCode == productCode; };
     };
@@ -170,20 +231,20 @@ void RelayServer::collectReceivers(const RelayRule& rule, const MsgHeaderView& h
             appendAll(clients_.withProductCode(rule.productCode), receivers_);
             break;
         case everyOfWithDevice:
-            appendIf(sameDevice, receivers_, ofProduct(rule.productCode));
+            appendIf(sameDevice(), receivers_, ofProduct(rule.productCode));
             break;
         case addressedProduct:
             if (to) appendAll(clients_.withProductCode(*to), receivers_);
             break;
         case addressedDevice:
-            if (to) appendIf(sameDevice, receivers_, ofProduct(*to));
+            if (to) appendIf(sameDevice(), receivers_, ofProduct(*to));
             break;
         case deviceMatch:
-            appendAll(sameDevice, receivers_);
+            appendAll(sameDevice(), receivers_);
             break;
         case placedOrder:
             appendAll(clients_.withProductCode(code::orderPos), receivers_);
-            appendIf(sameDevice, receivers_, [](const Client& client) {
+            appendIf(sameDevice(), receivers_, [](const Client& client) {
                 return client.productCode == code::orderTab ||
                        client.productCode == code::orderNumberTab;
             });
@@ -200,7 +261,7 @@ void RelayServer::collectReceivers(const RelayRule& rule, const MsgHeaderView& h
                 (*to == code::mainPos && header.fromProductCode == code::orderPos)) {
                 appendAll(clients_.withProductCode(*to), receivers_);
             } else {
-                appendIf(sameDevice, receivers_, ofProduct(*to));
+                appendIf(sameDevice(), receivers_, ofProduct(*to));
             }
             break;
         case callStaff:

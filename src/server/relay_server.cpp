@@ -62,6 +62,8 @@ void RelayServer::bytesReceived(ConnectionId connection, std::string_view bytes)
 }
 
 bool RelayServer::hasUnhandledMessages(ConnectionId connection) const {
+    // Asked several times per event for every connection; nearly always none waits.
+    if (waitingSlices_ == 0) return false;
     const auto found = connections_.find(connection);
     return found != connections_.end() && found->second.unhandled && !found->second.closed;
 }
@@ -99,7 +101,7 @@ void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
     });
     slicing_ = 0;
     recountIncomplete(state);
-    state.unhandled = paused && !state.closed;
+    markUnhandled(state, paused && !state.closed);
     if (stopped) return;
     if (state.buffer.incompleteSize() > maxIncompleteMessageOf(connection)) {
         line_.assign("메시지가 너무 큼 (")
@@ -109,6 +111,12 @@ void RelayServer::handleSlice(ConnectionId connection, Connection& state) {
     }
     keepIncompleteWithinBudget();
     if (handledAny) redraw();
+}
+
+void RelayServer::markUnhandled(Connection& state, bool unhandled) {
+    if (unhandled == state.unhandled) return;
+    unhandled ? ++waitingSlices_ : --waitingSlices_;
+    state.unhandled = unhandled;
 }
 
 void RelayServer::cutIncomplete(ConnectionId connection, std::string_view reason) {
@@ -169,7 +177,7 @@ void RelayServer::stopHandling(ConnectionId connection) {
                                      " 바이트): " + describeTerminal(connection));
     }
     state.closed = true;
-    state.unhandled = false;
+    markUnhandled(state, false);
     recountUnregistered(connection, state);
     // A slice in progress drops the buffer itself, after its current message.
     if (connection == slicing_) return;
@@ -310,6 +318,7 @@ void RelayServer::connectionEnded(ConnectionId connection) {
             logAboutPeer(connection, line_);
         }
         incompleteBytes_ -= found->second.countedIncomplete;
+        markUnhandled(found->second, false);
         found->second.closed = true;
         recountUnregistered(connection, found->second);
         connections_.erase(found);

@@ -148,6 +148,8 @@ class RelayServer final : public RelayEvents {
 
     // framing and budgets
     void handleSlice(ConnectionId connection, Connection& state);
+    // Sets whether complete messages of the connection wait for their slice, and counts them.
+    void markUnhandled(Connection& state, bool unhandled);
     Next handleMessage(ConnectionId connection, std::string_view piece, std::string_view frame);
     // Drops the connection's incomplete message and destroys the connection, with a line that
     // names the terminal and the reason.
@@ -234,6 +236,7 @@ class RelayServer final : public RelayEvents {
     std::vector<const RegistryEntry*> receivers_;  // reused by every relay
     std::string line_;                             // reused for composed log lines
     std::size_t incompleteBytes_ = 0;              // in all receive buffers
+    std::size_t waitingSlices_ = 0;                // connections marked unhandled
     std::size_t sliceWork_ = 0;                    // done in the current slice
     std::size_t sliceOutput_ = 0;                  // bytes written in the current slice
     ConnectionId slicing_ = 0;                     // whose slice runs, 0 between slices

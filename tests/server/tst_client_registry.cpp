@@ -62,6 +62,43 @@ class ClientRegistryTest : public QObject {
         QCOMPARE(heard, 2);
     }
 
+    // The served codes are indexed apart from any other code; a code that only resembles one
+    // must never reach its terminals.
+    void everyCodeFindsOnlyItsOwnTerminals() {
+        PClient registry;
+        const char* codes[] = {"main_pos",
+                               "order_pos",
+                               "mini_pos",
+                               "order_tab",
+                               "order_kiosk",
+                               "order_number_tab",
+                               "order_number_display",
+                               "order_server",
+                               "main_pot",
+                               "mini_pas",
+                               "order_pas",
+                               "order_tap",
+                               "order_kiosks",
+                               "MAIN_POS"};
+        ConnectionId next = 1;
+        for (const char* code : codes) registry.addClient(next++, client(code, code));
+        for (const char* code : codes) {
+            const OrderIndex* found = registry.withProductCode(code);
+            QVERIFY2(found != nullptr && found->size() == 1, code);
+            QCOMPARE(found->begin()->second->client.productCode, std::string(code));
+        }
+        QVERIFY(registry.withProductCode("main_po") == nullptr);
+        QVERIFY(registry.withProductCode("") == nullptr);
+        registry.removeClient(1);
+        registry.removeClient(8);
+        QVERIFY(registry.withProductCode("main_pos") == nullptr);
+        QVERIFY(registry.withProductCode("order_server") == nullptr);
+        QCOMPARE(registry.getClientCount("main_pot"), std::size_t{1});
+        registry.clearSilently();
+        QCOMPARE(registry.getClientCount("order_tab"), std::size_t{0});
+        QCOMPARE(registry.getClientCount("order_tap"), std::size_t{0});
+    }
+
     void productNames_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name");

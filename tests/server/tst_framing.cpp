@@ -154,6 +154,42 @@ class FramingTest : public QObject {
         QCOMPARE(fixture.actions.destroyed.size(), std::size_t{0});
     }
 
+    // Each envelope key is told by its name; keys that only resemble one are payload. With
+    // several keys of the wrong type, the line names the first in envelope order.
+    void wrongTypeNamesTheKey_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("named");
+        for (const char* key : {"from_product_code", "from_device_id", "from_floor_id",
+                                "from_table_id", "to_product_code", "to_device_id", "message_id",
+                                "message_dt", "business_status", "sales_date", "status"})
+            QTest::newRow(key) << QString(R"("%1":"x","%1":[1])").arg(key) << QString(key);
+        for (const char* lookalike :
+             {"cmx", "statux", "sales_datx", "message_xd", "message_xt", "to_device_ix",
+              "from_floor_ix", "from_table_ix", "from_device_ix", "to_product_codx",
+              "business_statux", "from_product_codx", "from_floor_idd", "Message_id"})
+            QTest::newRow(lookalike) << QString(R"("%1":1)").arg(lookalike) << QString();
+        QTest::newRow("first in envelope order")
+            << R"("status":"1","sales_date":1,"from_device_id":1,"message_id":1)"
+            << "from_device_id";
+        QTest::newRow("the last value of a key counts")
+            << R"("sales_date":1,"sales_date":"d","status":"1")"
+            << "status";
+    }
+
+    void wrongTypeNamesTheKey() {
+        QFETCH(QString, fields);
+        QFETCH(QString, named);
+        RelayFixture fixture;
+        const ConnectionId connection = fixture.open();
+        fixture.actions.clear();
+        fixture.send(connection, R"({"cmd":"get_main_pos",)" + fields.toStdString() + "}^EOM^");
+        const QStringList expected =
+            named.isEmpty()
+                ? QStringList{">>> get_main_pos 수신"}
+                : QStringList{"처리되지 않은 오류: \"" + named + "\" 값의 형식이 잘못됨"};
+        QCOMPARE(fixture.actions.lines, expected);
+    }
+
     void connectionsAreFramedApart() {
         RelayFixture fixture;
         const ConnectionId first = fixture.open();

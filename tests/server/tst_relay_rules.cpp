@@ -187,6 +187,27 @@ class RelayRulesTest : public QObject {
         QCOMPARE(fixture.actions.lines, lines);
     }
 
+    // Commands are found by a hash of a few of their bytes: one that shares those bytes, or
+    // differs from a command of the table in one letter, is no command of the table.
+    void commandsThatResembleOnesOfTheTableAreNotRelayed_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"plaxe_order", "numbxr_order", "place_orde", "place_orderr",
+                                    "Place_order", "place order", "call_stafff", "x", ""})
+            QTest::newRow(command) << QString::fromUtf8(command);
+    }
+
+    void commandsThatResembleOnesOfTheTableAreNotRelayed() {
+        QFETCH(QString, command);
+        RelayFixture fixture;
+        registerFleet(fixture);
+        const ConnectionId sender = fixture.registered("order_tab", "sender");
+        fixture.send(sender,
+                     R"({"cmd":")" + command.toStdString() +
+                         R"(","from_product_code":"order_tab","to_product_code":"main_pos"})"
+                         "^EOM^");
+        QCOMPARE(fixture.receivers(), QStringList());
+    }
+
     void senderReceivesItsOwnMessageWhenItMatches() {
         RelayFixture fixture;
         const ConnectionId mainPos = fixture.registered("main_pos", "M1");
