@@ -37,6 +37,10 @@ struct Failure {
 // ETIMEDOUT: how the system reports a peer it gave up on.
 constexpr int kTimedOut = 110;
 
+// The transport's share of reads of one connection per event, so that a fast sender cannot keep
+// the others waiting.
+constexpr int kReadsPerEvent = 4;
+
 // Destructors must not throw: a socket that was not closed is counted and checked later.
 int unclosedSockets = 0;
 #define SIM_CHECK_NOTHROW(condition)         \
@@ -75,12 +79,18 @@ class SimSocket final : public ConnectionSocket {
     void shutDownSending() override { sendingShutDown = true; }
     void watch(bool input, bool output) override {
         SIM_CHECK(!closed, "a closed socket's watch changed");
+        // Input may have been missed while its watch is off: one read more is due.
+        if (watchingInput && !input) ++countedEvent().readsBeyondShare;
         watchingInput = input;
         watchingOutput = output;
     }
+    // Called from the connection's destructor, so nothing is thrown here: the step's checks
+    // look at what the close did.
     void close(bool withReset) override {
         closed = true;
         closedWithReset = withReset;
+        const bool peerReads = reading && !peerReset && !timedOut;
+        resetWhileLingering = withReset && lingered && peerReads;
     }
 
     bool inputReady() const { return !toServer.empty() || peerEnded || peerReset || timedOut; }
@@ -99,8 +109,20 @@ class SimSocket final : public ConnectionSocket {
     std::optional<int> vanishedFor;
     bool timedOut = false;
     bool sendingShutDown = false;
+    bool lingered = false;  // seen lingering after a step
     bool closed = false;
     bool closedWithReset = false;
+    bool resetWhileLingering = false;
+    // receive() calls in the event the simulation delivers now, and the reads beyond the
+    // transport's share that it may make: for input missed while the input watch was off, and
+    // for the end a failed send leaves to be read.
+    struct Reads {
+        std::uint64_t event = 0;
+        int calls = 0;
+        int readsBeyondShare = 0;
+    };
+    Reads reads;
+    Reads& countedEvent();
     bool watchingInput = false;
     bool watchingOutput = false;
     // Reports that wait to be delivered (edge reports).
@@ -337,7 +359,7 @@ class Simulation final : public TransportHost {
         for (step_ = 0; step_ < steps; ++step_) {
             randomStep(false);
             countDownVanished();
-            checkCounters();
+            checkStep();
         }
         // Calm: every peer reads and sends what it has; nothing breaks any more, and the system
         // gives up on the vanished ones. Everything must come to rest with nothing stuck.
@@ -345,12 +367,12 @@ class Simulation final : public TransportHost {
         const bool exiting = random.percent(50);
         if (exiting) {
             exitDeadline_ = now_ + limits().exitDeadline;
-            transport_.closeAll(*exitDeadline_);
+            deliver().closeAll(*exitDeadline_);
         }
         for (int calm = 0; calm < 20000 && !atRest(); ++calm, ++step_) {
             randomStep(true);
             countDownVanished();
-            checkCounters();
+            checkStep();
         }
         SIM_CHECK(atRest(), "the connections did not come to rest:" + unrest());
         checkAtRest(exiting);
@@ -362,7 +384,7 @@ class Simulation final : public TransportHost {
 
   private:
     void connect() {
-        const ConnectionId id = transport_.adopt(
+        const ConnectionId id = deliver().adopt(
             [this](ConnectionId id) {
                 auto socket = std::make_unique<SimSocket>(*this, id, 512 + random.below(8192),
                                                           512 + random.below(8192));
@@ -392,7 +414,7 @@ class Simulation final : public TransportHost {
             if (!calm) connect();
             if (workPosted_) {
                 workPosted_ = false;
-                transport_.runPendingWork();
+                deliver().runPendingWork();
             }
             return;
         }
@@ -407,17 +429,17 @@ class Simulation final : public TransportHost {
         } else if (roll < 82) {
             if (workPosted_) {
                 workPosted_ = false;
-                transport_.runPendingWork();
+                deliver().runPendingWork();
             }
         } else if (roll < 88) {
             now_ += std::chrono::milliseconds(random.below(200));
-            if (deadlinesWatched_ || exitDeadline_) transport_.closeOverdue();
+            if (deadlinesWatched_ || exitDeadline_) deliver().closeOverdue();
         } else if (calm) {
             if (socket.sawEnd && !socket.peerEnded && !socket.peerReset && !socket.vanishedFor)
                 peerEnds(socket);
         } else if (roll < 91) {
             relay.heartbeat();
-            transport_.finishEvent();
+            deliver().finishEvent();
         } else if (roll < 93) {
             if (!socket.vanishedFor) socket.reading = !socket.reading;
         } else if (roll < 95) {
@@ -428,10 +450,16 @@ class Simulation final : public TransportHost {
             if (!socket.peerEnded && !socket.peerReset && !socket.vanishedFor) peerVanishes(socket);
         } else if (roll < 98) {
             relay.serverStopped();
-            transport_.finishEvent();
+            deliver().finishEvent();
         } else {
             connect();
         }
+    }
+
+    // Every call into the transport is one event the simulation delivers.
+    Transport& deliver() {
+        ++event_;
+        return transport_;
     }
 
     // A socket that is still open; the closed ones stay only for the checks.
@@ -516,31 +544,35 @@ class Simulation final : public TransportHost {
             const bool input = socket.watchingInput && socket.inputReady();
             const bool output = socket.watchingOutput && socket.outputReady();
             if (input && (!output || random.percent(50))) {
-                transport_.readable(id);
+                deliver().readable(id);
             } else if (output) {
-                transport_.writable(id);
+                deliver().writable(id);
             }
             return;
         }
         const std::size_t which = random.below(3);
         if (which == 0 && std::exchange(socket.pendingRead, false)) {
-            if (socket.watchingInput) transport_.readable(id);
+            if (socket.watchingInput) deliver().readable(id);
         } else if (which == 1 && std::exchange(socket.pendingWrite, false)) {
-            if (socket.watchingOutput) transport_.writable(id);
+            if (socket.watchingOutput) deliver().writable(id);
         } else if (which == 2 && std::exchange(socket.pendingClose, false)) {
-            transport_.closeReported(id);
+            deliver().closeReported(id);
         }
     }
 
-    // Every counter equals what the queues hold: a connection's unsent output is exactly what
-    // the relay wrote to it less what its socket took, until output is thrown away.
-    void checkCounters() {
+    // After every step: each live connection is settled, and every counter equals what the
+    // queues hold: a connection's unsent output is exactly what the relay wrote to it less what
+    // its socket took, until output is thrown away.
+    void checkStep() {
         std::size_t sum = 0;
         for (auto& [id, socket] : sockets_) {
             const Connection* connection = std::as_const(transport_).find(id);
             SIM_CHECK((connection == nullptr) == socket->closed,
                       "a socket closed while its connection lives, or the reverse");
+            SIM_CHECK(!socket->resetWhileLingering,
+                      "a lingering connection ended with a reset while its peer reads");
             if (connection == nullptr || connection->phase() == Connection::Phase::ended) continue;
+            checkSettled(*socket, *connection);
             sum += connection->unsentBytes();
             const ModelRelay::State& state = relay.at(id);
             SIM_CHECK(socket->received.size() <= state.written.size() &&
@@ -559,6 +591,44 @@ class Simulation final : public TransportHost {
                   "the overall unsent count is off: " + std::to_string(all) + " of " +
                       std::to_string(sum) + " queued, " + std::to_string(shared) + " shared");
         SIM_CHECK(sum > 0 || all == 0, "output counted that no queue holds");
+    }
+
+    // What the connection's next step depends on, from what the simulation knows: the rule
+    // that holds input back is stated here, not taken from the transport.
+    ConnectionFacts factsOf(const Connection& connection) const {
+        ConnectionFacts facts;
+        facts.phase = connection.phase();
+        facts.unsent = connection.unsentBytes() > 0;
+        facts.held = connection.unsentBytes() >= limits().readPauseOutput;
+        facts.unhandled = connection.handlesInput() && relay.hasUnhandledMessages(connection.id());
+        facts.inputMayWait = connection.inputMayWait();
+        facts.endReported = connection.endReported();
+        return facts;
+    }
+
+    static std::string describe(const SimSocket& socket, const Connection& connection,
+                                const ConnectionPlan& plan) {
+        return " (#" + std::to_string(connection.id()) + " phase " +
+               std::to_string(int(connection.phase())) + " unsent " +
+               std::to_string(connection.unsentBytes()) + " watch " +
+               std::to_string(socket.watchingInput) + std::to_string(socket.watchingOutput) +
+               " derived " + std::to_string(plan.watchInput) + std::to_string(plan.watchOutput) +
+               " next step " + std::to_string(int(plan.next)) + ")";
+    }
+
+    // Its watches are what planFor() derives from its state now, and nothing is left for it to
+    // do but wait for its socket or for the slice it asked for.
+    void checkSettled(SimSocket& socket, const Connection& connection) {
+        const ConnectionPlan plan = planFor(factsOf(connection));
+        SIM_CHECK(
+            socket.watchingInput == plan.watchInput && socket.watchingOutput == plan.watchOutput,
+            "a connection's watches are not what its state derives" +
+                describe(socket, connection, plan));
+        SIM_CHECK(plan.next == NextStep::wait || (plan.next == NextStep::slice && workPosted_),
+                  "a connection was left with a step to take" + describe(socket, connection, plan));
+        if (connection.phase() != Connection::Phase::lingering) return;
+        socket.lingered = true;
+        SIM_CHECK(socket.sendingShutDown, "a connection lingers with its sending side open");
     }
 
     bool atRest() const {
@@ -637,13 +707,18 @@ class Simulation final : public TransportHost {
     bool workPosted_ = false;
     bool deadlinesWatched_ = false;
     int step_ = 0;
+    std::uint64_t event_ = 0;
 
   public:
     int step() const { return step_; }
+    std::uint64_t event() const { return event_; }
 };
 
 SocketResult SimSocket::receive(char* buffer, std::size_t capacity) {
     SIM_CHECK(!closed, "a closed socket was read");
+    Reads& counted = countedEvent();
+    SIM_CHECK(++counted.calls <= kReadsPerEvent + counted.readsBeyondShare,
+              "a connection was read more than its share in one event");
     if (!toServer.empty()) {
         // Reads return what is there, or part of it.
         std::size_t count = std::min(capacity, toServer.size());
@@ -661,9 +736,15 @@ SocketResult SimSocket::receive(char* buffer, std::size_t capacity) {
     return {SocketOutcome::wouldBlock, 0, 0};
 }
 
+SimSocket::Reads& SimSocket::countedEvent() {
+    if (reads.event != sim_.event()) reads = {sim_.event(), 0, 0};
+    return reads;
+}
+
 SocketResult SimSocket::send(const std::string_view* pieces, std::size_t count) {
     SIM_CHECK(!closed, "a closed socket was written");
     SIM_CHECK(!sendingShutDown, "a socket was written after its sending side was shut down");
+    if (peerReset || timedOut) ++countedEvent().readsBeyondShare;
     if (peerReset) return {SocketOutcome::endOfStream, 0, 32};
     if (timedOut) return {SocketOutcome::endOfStream, 0, kTimedOut};
     std::size_t room = outCapacity - std::min(outCapacity, toPeer.size());
