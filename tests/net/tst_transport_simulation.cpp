@@ -365,16 +365,13 @@ class Simulation final : public TransportHost {
         // gives up on the vanished ones. Everything must come to rest with nothing stuck.
         for (auto& [id, socket] : sockets_) socket->reading = !socket->vanishedFor;
         const bool exiting = random.percent(50);
-        if (exiting) {
-            exitDeadline_ = now_ + limits().exitDeadline;
-            deliver().closeAll(*exitDeadline_);
-        }
-        for (int calm = 0; calm < 20000 && !atRest(); ++calm, ++step_) {
+        if (exiting) startExit();
+        for (int calm = 0; calm < 20000 && !exited_ && !atRest(); ++calm, ++step_) {
             randomStep(true);
             countDownVanished();
             checkStep();
         }
-        SIM_CHECK(atRest(), "the connections did not come to rest:" + unrest());
+        SIM_CHECK(exited_ || atRest(), "the connections did not come to rest:" + unrest());
         checkAtRest(exiting);
         SIM_CHECK(unclosedSockets == 0, "a connection was destroyed without closing its socket");
     }
@@ -383,6 +380,37 @@ class Simulation final : public TransportHost {
     Reports reports;
 
   private:
+    // The program exits: every connection closes in order by the exit deadline, which in some
+    // runs comes before the closing deadline of those already closing.
+    void startExit() {
+        const OutputLimits limits = Simulation::limits();
+        const auto shortExit = limits.closingDeadline * static_cast<int>(random.below(100)) / 100;
+        exitDeadline_ = now_ + (random.percent(50) ? limits.exitDeadline : shortExit);
+        deliver().closeAll(*exitDeadline_);
+        for (const auto& [id, socket] : sockets_) {
+            const Connection* connection = std::as_const(transport_).find(id);
+            if (connection != nullptr && connection->phase() != Connection::Phase::ended)
+                SIM_CHECK(connection->deadline() <= *exitDeadline_,
+                          "a connection's closing deadline is after the exit deadline");
+        }
+    }
+
+    // The exit's wait ends at its deadline, with or without the deadline check having come
+    // round first; the last pass ends every connection still there.
+    void exitAtDeadline() {
+        if (random.percent(50)) {
+            deliver().closeOverdue();
+            for (const auto& [id, socket] : sockets_) {
+                const Connection* connection = std::as_const(transport_).find(id);
+                SIM_CHECK(connection == nullptr || connection->phase() == Connection::Phase::ended,
+                          "a connection outlived the exit deadline");
+            }
+        }
+        deliver().endRemaining();
+        SIM_CHECK(transport_.connectionCount() == 0, "a connection outlived the exit's last pass");
+        exited_ = true;
+    }
+
     void connect() {
         const ConnectionId id = deliver().adopt(
             [this](ConnectionId id) {
@@ -433,7 +461,11 @@ class Simulation final : public TransportHost {
             }
         } else if (roll < 88) {
             now_ += std::chrono::milliseconds(random.below(200));
-            if (deadlinesWatched_ || exitDeadline_) deliver().closeOverdue();
+            if (exitDeadline_ && now_ >= *exitDeadline_) {
+                exitAtDeadline();
+            } else if (deadlinesWatched_ || exitDeadline_) {
+                deliver().closeOverdue();
+            }
         } else if (calm) {
             if (socket.sawEnd && !socket.peerEnded && !socket.peerReset && !socket.vanishedFor)
                 peerEnds(socket);
@@ -683,9 +715,10 @@ class Simulation final : public TransportHost {
                 continue;
             }
             SIM_CHECK(state.ended, "a connection went without its end reported");
-            // Queued output reaches a peer that reads, when the connection ends in order.
-            if (!socket->closedWithReset && !socket->peerReset && socket->sawEnd)
-                SIM_CHECK(socket->received == state.written, "output lost at an orderly end");
+            // Everything written to a connection that ends in order was handed to its socket.
+            if (!socket->closedWithReset && !socket->peerReset && !socket->timedOut)
+                SIM_CHECK(socket->received + socket->toPeer == state.written,
+                          "output lost at an orderly end");
         }
     }
 
@@ -704,6 +737,7 @@ class Simulation final : public TransportHost {
     Transport transport_;
     Clock::time_point now_{};
     std::optional<Clock::time_point> exitDeadline_;
+    bool exited_ = false;
     bool workPosted_ = false;
     bool deadlinesWatched_ = false;
     int step_ = 0;
