@@ -248,6 +248,9 @@ class ModelRelay final : public RelayEvents {
 
     std::map<ConnectionId, State> states;
     std::vector<std::weak_ptr<const std::string>> sharedFrames;
+    // Every forward goes to the oldest open terminal (as to one display that shows every order),
+    // which then holds a long queue of frames.
+    bool forwardToOldest = false;
 
   private:
     static constexpr std::size_t kMessagesPerSlice = 3;
@@ -287,7 +290,9 @@ class ModelRelay final : public RelayEvents {
                     std::make_shared<const std::string>(std::string(size, 'f') + "\n");
                 sharedFrames.push_back(frame);
                 for (int copies = random_.percent(50) ? 2 : 1; copies > 0; --copies) {
-                    const ConnectionId to = open[random_.below(open.size())];
+                    const ConnectionId to = forwardToOldest && copies == 1
+                                                ? open.front()
+                                                : open[random_.below(open.size())];
                     at(to).written.append(*frame);
                     actions_->writeShared(to, frame);
                 }
@@ -355,6 +360,11 @@ class Simulation final : public TransportHost {
     void stateChanged() override {}
 
     void run(int steps) {
+        // In some runs a few terminals stay and forward many small frames to one that reads
+        // slowly: its queue holds hundreds of chunks and leaves in parts, so that the queue's
+        // compaction runs under the checks that nothing is lost or sent twice.
+        longQueues_ = random.percent(20);
+        relay.forwardToOldest = longQueues_;
         for (int i = 0; i < 3; ++i) connect();
         for (step_ = 0; step_ < steps; ++step_) {
             randomStep(false);
@@ -411,27 +421,32 @@ class Simulation final : public TransportHost {
         exited_ = true;
     }
 
+    // What a terminal's message asks of the relay: a reply, a forward, nothing, to close or to
+    // be destroyed. Where queues grow long, terminals mostly forward and stay.
+    char messageKind() {
+        const std::size_t roll = random.below(100);
+        if (longQueues_) return roll < 10 ? 'r' : roll < 80 ? 'f' : 'n';
+        return roll < 40 ? 'r' : roll < 70 ? 'f' : roll < 96 ? 'n' : roll < 98 ? 'c' : 'd';
+    }
+
     void connect() {
         const ConnectionId id = deliver().adopt(
             [this](ConnectionId id) {
-                auto socket = std::make_unique<SimSocket>(*this, id, 512 + random.below(8192),
-                                                          512 + random.below(8192));
+                auto socket =
+                    std::make_unique<SimSocket>(*this, id, 512 + random.below(8192),
+                                                512 + random.below(longQueues_ ? 1024 : 8192));
                 auto proxy = std::make_unique<SocketHandleProxy>(*socket);
                 sockets_[id] = std::move(socket);
                 return proxy;
             },
             "127.0.0.1", 40000);
         SimSocket& socket = *sockets_.at(id);
-        const std::size_t messages = 5 + random.below(40);
+        const std::size_t messages = longQueues_ ? 60 + random.below(120) : 5 + random.below(40);
         for (std::size_t seq = 1; seq <= messages; ++seq) {
-            const std::size_t roll = random.below(100);
-            const char kind = roll < 40   ? 'r'
-                              : roll < 70 ? 'f'
-                              : roll < 96 ? 'n'
-                              : roll < 98 ? 'c'
-                                          : 'd';
-            const std::size_t size =
-                random.percent(10) ? 2000 + random.below(12000) : random.below(300);
+            const char kind = messageKind();
+            const std::size_t size = longQueues_          ? random.below(40)
+                                     : random.percent(10) ? 2000 + random.below(12000)
+                                                          : random.below(300);
             socket.outbox += std::to_string(seq) + " " + kind + " " + std::to_string(size) + "\n";
         }
     }
@@ -447,11 +462,12 @@ class Simulation final : public TransportHost {
             return;
         }
         SimSocket& socket = *picked;
-        const std::size_t roll = random.below(100);
+        // Where queues grow long, no terminal comes, ends, resets or vanishes before the calm.
+        const std::size_t roll = random.below(longQueues_ ? 93 : 100);
         if (roll < 25) {
             peerSends(socket, calm);
         } else if (roll < 45) {
-            peerReads(socket);
+            peerReads(socket, calm);
         } else if (roll < 70) {
             deliverReport(socket);
         } else if (roll < 82) {
@@ -518,9 +534,10 @@ class Simulation final : public TransportHost {
         socket.pendingRead = true;
     }
 
-    void peerReads(SimSocket& socket) {
+    void peerReads(SimSocket& socket, bool calm) {
         if (!socket.reading || socket.peerReset) return;
-        const std::size_t count = std::min(socket.toPeer.size(), 1 + random.below(20000));
+        const std::size_t count =
+            std::min(socket.toPeer.size(), 1 + random.below(longQueues_ && !calm ? 320 : 20000));
         if (count > 0) {
             socket.received.append(socket.toPeer, 0, count);
             socket.toPeer.erase(0, count);
@@ -738,6 +755,7 @@ class Simulation final : public TransportHost {
     Clock::time_point now_{};
     std::optional<Clock::time_point> exitDeadline_;
     bool exited_ = false;
+    bool longQueues_ = false;  // see run()
     bool workPosted_ = false;
     bool deadlinesWatched_ = false;
     int step_ = 0;
