@@ -248,7 +248,7 @@ class ModelRelay final : public RelayEvents {
 
     std::map<ConnectionId, State> states;
     std::vector<std::weak_ptr<const std::string>> sharedFrames;
-    // Every forward goes to the oldest open terminal (as to one display that shows every order),
+    // Each forward reaches the oldest open terminal (as one display that shows every order),
     // which then holds a long queue of frames.
     bool forwardToOldest = false;
 
