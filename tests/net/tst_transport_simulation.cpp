@@ -37,6 +37,10 @@ struct Failure {
 // ETIMEDOUT: how the system reports a peer it gave up on.
 constexpr int kTimedOut = 110;
 
+// The transport's share of reads of one connection per event, so that a fast sender cannot keep
+// the others waiting.
+constexpr int kReadsPerEvent = 4;
+
 // Destructors must not throw: a socket that was not closed is counted and checked later.
 int unclosedSockets = 0;
 #define SIM_CHECK_NOTHROW(condition)         \
@@ -75,12 +79,18 @@ class SimSocket final : public ConnectionSocket {
     void shutDownSending() override { sendingShutDown = true; }
     void watch(bool input, bool output) override {
         SIM_CHECK(!closed, "a closed socket's watch changed");
+        // Input may have been missed while its watch is off: one read more is due.
+        if (watchingInput && !input) ++countedEvent().readsBeyondShare;
         watchingInput = input;
         watchingOutput = output;
     }
+    // Called from the connection's destructor, so nothing is thrown here: the step's checks
+    // look at what the close did.
     void close(bool withReset) override {
         closed = true;
         closedWithReset = withReset;
+        const bool peerReads = reading && !peerReset && !timedOut;
+        resetWhileLingering = withReset && lingered && peerReads;
     }
 
     bool inputReady() const { return !toServer.empty() || peerEnded || peerReset || timedOut; }
@@ -99,8 +109,20 @@ class SimSocket final : public ConnectionSocket {
     std::optional<int> vanishedFor;
     bool timedOut = false;
     bool sendingShutDown = false;
+    bool lingered = false;  // seen lingering after a step
     bool closed = false;
     bool closedWithReset = false;
+    bool resetWhileLingering = false;
+    // receive() calls in the event the simulation delivers now, and the reads beyond the
+    // transport's share that it may make: for input missed while the input watch was off, and
+    // for the end a failed send leaves to be read.
+    struct Reads {
+        std::uint64_t event = 0;
+        int calls = 0;
+        int readsBeyondShare = 0;
+    };
+    Reads reads;
+    Reads& countedEvent();
     bool watchingInput = false;
     bool watchingOutput = false;
     // Reports that wait to be delivered (edge reports).
@@ -226,6 +248,9 @@ class ModelRelay final : public RelayEvents {
 
     std::map<ConnectionId, State> states;
     std::vector<std::weak_ptr<const std::string>> sharedFrames;
+    // Each forward reaches the oldest open terminal (as one display that shows every order),
+    // which then holds a long queue of frames.
+    bool forwardToOldest = false;
 
   private:
     static constexpr std::size_t kMessagesPerSlice = 3;
@@ -265,7 +290,9 @@ class ModelRelay final : public RelayEvents {
                     std::make_shared<const std::string>(std::string(size, 'f') + "\n");
                 sharedFrames.push_back(frame);
                 for (int copies = random_.percent(50) ? 2 : 1; copies > 0; --copies) {
-                    const ConnectionId to = open[random_.below(open.size())];
+                    const ConnectionId to = forwardToOldest && copies == 1
+                                                ? open.front()
+                                                : open[random_.below(open.size())];
                     at(to).written.append(*frame);
                     actions_->writeShared(to, frame);
                 }
@@ -333,26 +360,28 @@ class Simulation final : public TransportHost {
     void stateChanged() override {}
 
     void run(int steps) {
+        // In some runs a few terminals stay and forward many small frames to one that reads
+        // slowly: its queue holds hundreds of chunks and leaves in parts, so that the queue's
+        // compaction runs under the checks that nothing is lost or sent twice.
+        longQueues_ = random.percent(20);
+        relay.forwardToOldest = longQueues_;
         for (int i = 0; i < 3; ++i) connect();
         for (step_ = 0; step_ < steps; ++step_) {
             randomStep(false);
             countDownVanished();
-            checkCounters();
+            checkStep();
         }
         // Calm: every peer reads and sends what it has; nothing breaks any more, and the system
         // gives up on the vanished ones. Everything must come to rest with nothing stuck.
         for (auto& [id, socket] : sockets_) socket->reading = !socket->vanishedFor;
         const bool exiting = random.percent(50);
-        if (exiting) {
-            exitDeadline_ = now_ + limits().exitDeadline;
-            transport_.closeAll(*exitDeadline_);
-        }
-        for (int calm = 0; calm < 20000 && !atRest(); ++calm, ++step_) {
+        if (exiting) startExit();
+        for (int calm = 0; calm < 20000 && !exited_ && !atRest(); ++calm, ++step_) {
             randomStep(true);
             countDownVanished();
-            checkCounters();
+            checkStep();
         }
-        SIM_CHECK(atRest(), "the connections did not come to rest:" + unrest());
+        SIM_CHECK(exited_ || atRest(), "the connections did not come to rest:" + unrest());
         checkAtRest(exiting);
         SIM_CHECK(unclosedSockets == 0, "a connection was destroyed without closing its socket");
     }
@@ -361,27 +390,63 @@ class Simulation final : public TransportHost {
     Reports reports;
 
   private:
+    // The program exits: every connection closes in order by the exit deadline, which in some
+    // runs comes before the closing deadline of those already closing.
+    void startExit() {
+        const OutputLimits limits = Simulation::limits();
+        const auto shortExit = limits.closingDeadline * static_cast<int>(random.below(100)) / 100;
+        exitDeadline_ = now_ + (random.percent(50) ? limits.exitDeadline : shortExit);
+        deliver().closeAll(*exitDeadline_);
+        for (const auto& [id, socket] : sockets_) {
+            const Connection* connection = std::as_const(transport_).find(id);
+            if (connection != nullptr && connection->phase() != Connection::Phase::ended)
+                SIM_CHECK(connection->deadline() <= *exitDeadline_,
+                          "a connection's closing deadline is after the exit deadline");
+        }
+    }
+
+    // The exit's wait ends at its deadline, with or without the deadline check having come
+    // round first; the last pass ends every connection still there.
+    void exitAtDeadline() {
+        if (random.percent(50)) {
+            deliver().closeOverdue();
+            for (const auto& [id, socket] : sockets_) {
+                const Connection* connection = std::as_const(transport_).find(id);
+                SIM_CHECK(connection == nullptr || connection->phase() == Connection::Phase::ended,
+                          "a connection outlived the exit deadline");
+            }
+        }
+        deliver().endRemaining();
+        SIM_CHECK(transport_.connectionCount() == 0, "a connection outlived the exit's last pass");
+        exited_ = true;
+    }
+
+    // What a terminal's message asks of the relay: a reply, a forward, nothing, to close or to
+    // be destroyed. Where queues grow long, terminals mostly forward and stay.
+    char messageKind() {
+        const std::size_t roll = random.below(100);
+        if (longQueues_) return roll < 10 ? 'r' : roll < 80 ? 'f' : 'n';
+        return roll < 40 ? 'r' : roll < 70 ? 'f' : roll < 96 ? 'n' : roll < 98 ? 'c' : 'd';
+    }
+
     void connect() {
-        const ConnectionId id = transport_.adopt(
+        const ConnectionId id = deliver().adopt(
             [this](ConnectionId id) {
-                auto socket = std::make_unique<SimSocket>(*this, id, 512 + random.below(8192),
-                                                          512 + random.below(8192));
+                auto socket =
+                    std::make_unique<SimSocket>(*this, id, 512 + random.below(8192),
+                                                512 + random.below(longQueues_ ? 1024 : 8192));
                 auto proxy = std::make_unique<SocketHandleProxy>(*socket);
                 sockets_[id] = std::move(socket);
                 return proxy;
             },
             "127.0.0.1", 40000);
         SimSocket& socket = *sockets_.at(id);
-        const std::size_t messages = 5 + random.below(40);
+        const std::size_t messages = longQueues_ ? 60 + random.below(120) : 5 + random.below(40);
         for (std::size_t seq = 1; seq <= messages; ++seq) {
-            const std::size_t roll = random.below(100);
-            const char kind = roll < 40   ? 'r'
-                              : roll < 70 ? 'f'
-                              : roll < 96 ? 'n'
-                              : roll < 98 ? 'c'
-                                          : 'd';
-            const std::size_t size =
-                random.percent(10) ? 2000 + random.below(12000) : random.below(300);
+            const char kind = messageKind();
+            const std::size_t size = longQueues_          ? random.below(40)
+                                     : random.percent(10) ? 2000 + random.below(12000)
+                                                          : random.below(300);
             socket.outbox += std::to_string(seq) + " " + kind + " " + std::to_string(size) + "\n";
         }
     }
@@ -392,32 +457,37 @@ class Simulation final : public TransportHost {
             if (!calm) connect();
             if (workPosted_) {
                 workPosted_ = false;
-                transport_.runPendingWork();
+                deliver().runPendingWork();
             }
             return;
         }
         SimSocket& socket = *picked;
-        const std::size_t roll = random.below(100);
+        // Where queues grow long, no terminal comes, ends, resets or vanishes before the calm.
+        const std::size_t roll = random.below(longQueues_ ? 93 : 100);
         if (roll < 25) {
             peerSends(socket, calm);
         } else if (roll < 45) {
-            peerReads(socket);
+            peerReads(socket, calm);
         } else if (roll < 70) {
             deliverReport(socket);
         } else if (roll < 82) {
             if (workPosted_) {
                 workPosted_ = false;
-                transport_.runPendingWork();
+                deliver().runPendingWork();
             }
         } else if (roll < 88) {
             now_ += std::chrono::milliseconds(random.below(200));
-            if (deadlinesWatched_ || exitDeadline_) transport_.closeOverdue();
+            if (exitDeadline_ && now_ >= *exitDeadline_) {
+                exitAtDeadline();
+            } else if (deadlinesWatched_ || exitDeadline_) {
+                deliver().closeOverdue();
+            }
         } else if (calm) {
             if (socket.sawEnd && !socket.peerEnded && !socket.peerReset && !socket.vanishedFor)
                 peerEnds(socket);
         } else if (roll < 91) {
             relay.heartbeat();
-            transport_.finishEvent();
+            deliver().finishEvent();
         } else if (roll < 93) {
             if (!socket.vanishedFor) socket.reading = !socket.reading;
         } else if (roll < 95) {
@@ -428,10 +498,16 @@ class Simulation final : public TransportHost {
             if (!socket.peerEnded && !socket.peerReset && !socket.vanishedFor) peerVanishes(socket);
         } else if (roll < 98) {
             relay.serverStopped();
-            transport_.finishEvent();
+            deliver().finishEvent();
         } else {
             connect();
         }
+    }
+
+    // Every call into the transport is one event the simulation delivers.
+    Transport& deliver() {
+        ++event_;
+        return transport_;
     }
 
     // A socket that is still open; the closed ones stay only for the checks.
@@ -458,9 +534,10 @@ class Simulation final : public TransportHost {
         socket.pendingRead = true;
     }
 
-    void peerReads(SimSocket& socket) {
+    void peerReads(SimSocket& socket, bool calm) {
         if (!socket.reading || socket.peerReset) return;
-        const std::size_t count = std::min(socket.toPeer.size(), 1 + random.below(20000));
+        const std::size_t count =
+            std::min(socket.toPeer.size(), 1 + random.below(longQueues_ && !calm ? 320 : 20000));
         if (count > 0) {
             socket.received.append(socket.toPeer, 0, count);
             socket.toPeer.erase(0, count);
@@ -516,31 +593,35 @@ class Simulation final : public TransportHost {
             const bool input = socket.watchingInput && socket.inputReady();
             const bool output = socket.watchingOutput && socket.outputReady();
             if (input && (!output || random.percent(50))) {
-                transport_.readable(id);
+                deliver().readable(id);
             } else if (output) {
-                transport_.writable(id);
+                deliver().writable(id);
             }
             return;
         }
         const std::size_t which = random.below(3);
         if (which == 0 && std::exchange(socket.pendingRead, false)) {
-            if (socket.watchingInput) transport_.readable(id);
+            if (socket.watchingInput) deliver().readable(id);
         } else if (which == 1 && std::exchange(socket.pendingWrite, false)) {
-            if (socket.watchingOutput) transport_.writable(id);
+            if (socket.watchingOutput) deliver().writable(id);
         } else if (which == 2 && std::exchange(socket.pendingClose, false)) {
-            transport_.closeReported(id);
+            deliver().closeReported(id);
         }
     }
 
-    // Every counter equals what the queues hold: a connection's unsent output is exactly what
-    // the relay wrote to it less what its socket took, until output is thrown away.
-    void checkCounters() {
+    // After every step: each live connection is settled, and every counter equals what the
+    // queues hold: a connection's unsent output is exactly what the relay wrote to it less what
+    // its socket took, until output is thrown away.
+    void checkStep() {
         std::size_t sum = 0;
         for (auto& [id, socket] : sockets_) {
             const Connection* connection = std::as_const(transport_).find(id);
             SIM_CHECK((connection == nullptr) == socket->closed,
                       "a socket closed while its connection lives, or the reverse");
+            SIM_CHECK(!socket->resetWhileLingering,
+                      "a lingering connection ended with a reset while its peer reads");
             if (connection == nullptr || connection->phase() == Connection::Phase::ended) continue;
+            checkSettled(*socket, *connection);
             sum += connection->unsentBytes();
             const ModelRelay::State& state = relay.at(id);
             SIM_CHECK(socket->received.size() <= state.written.size() &&
@@ -559,6 +640,44 @@ class Simulation final : public TransportHost {
                   "the overall unsent count is off: " + std::to_string(all) + " of " +
                       std::to_string(sum) + " queued, " + std::to_string(shared) + " shared");
         SIM_CHECK(sum > 0 || all == 0, "output counted that no queue holds");
+    }
+
+    // What the connection's next step depends on, from what the simulation knows: the rule
+    // that holds input back is stated here, not taken from the transport.
+    ConnectionFacts factsOf(const Connection& connection) const {
+        ConnectionFacts facts;
+        facts.phase = connection.phase();
+        facts.unsent = connection.unsentBytes() > 0;
+        facts.held = connection.unsentBytes() >= limits().readPauseOutput;
+        facts.unhandled = connection.handlesInput() && relay.hasUnhandledMessages(connection.id());
+        facts.inputMayWait = connection.inputMayWait();
+        facts.endReported = connection.endReported();
+        return facts;
+    }
+
+    static std::string describe(const SimSocket& socket, const Connection& connection,
+                                const ConnectionPlan& plan) {
+        return " (#" + std::to_string(connection.id()) + " phase " +
+               std::to_string(int(connection.phase())) + " unsent " +
+               std::to_string(connection.unsentBytes()) + " watch " +
+               std::to_string(socket.watchingInput) + std::to_string(socket.watchingOutput) +
+               " derived " + std::to_string(plan.watchInput) + std::to_string(plan.watchOutput) +
+               " next step " + std::to_string(int(plan.next)) + ")";
+    }
+
+    // Its watches are what planFor() derives from its state now, and nothing is left for it to
+    // do but wait for its socket or for the slice it asked for.
+    void checkSettled(SimSocket& socket, const Connection& connection) {
+        const ConnectionPlan plan = planFor(factsOf(connection));
+        SIM_CHECK(
+            socket.watchingInput == plan.watchInput && socket.watchingOutput == plan.watchOutput,
+            "a connection's watches are not what its state derives" +
+                describe(socket, connection, plan));
+        SIM_CHECK(plan.next == NextStep::wait || (plan.next == NextStep::slice && workPosted_),
+                  "a connection was left with a step to take" + describe(socket, connection, plan));
+        if (connection.phase() != Connection::Phase::lingering) return;
+        socket.lingered = true;
+        SIM_CHECK(socket.sendingShutDown, "a connection lingers with its sending side open");
     }
 
     bool atRest() const {
@@ -613,9 +732,10 @@ class Simulation final : public TransportHost {
                 continue;
             }
             SIM_CHECK(state.ended, "a connection went without its end reported");
-            // Queued output reaches a peer that reads, when the connection ends in order.
-            if (!socket->closedWithReset && !socket->peerReset && socket->sawEnd)
-                SIM_CHECK(socket->received == state.written, "output lost at an orderly end");
+            // Everything written to a connection that ends in order was handed to its socket.
+            if (!socket->closedWithReset && !socket->peerReset && !socket->timedOut)
+                SIM_CHECK(socket->received + socket->toPeer == state.written,
+                          "output lost at an orderly end");
         }
     }
 
@@ -634,16 +754,23 @@ class Simulation final : public TransportHost {
     Transport transport_;
     Clock::time_point now_{};
     std::optional<Clock::time_point> exitDeadline_;
+    bool exited_ = false;
+    bool longQueues_ = false;  // see run()
     bool workPosted_ = false;
     bool deadlinesWatched_ = false;
     int step_ = 0;
+    std::uint64_t event_ = 0;
 
   public:
     int step() const { return step_; }
+    std::uint64_t event() const { return event_; }
 };
 
 SocketResult SimSocket::receive(char* buffer, std::size_t capacity) {
     SIM_CHECK(!closed, "a closed socket was read");
+    Reads& counted = countedEvent();
+    SIM_CHECK(++counted.calls <= kReadsPerEvent + counted.readsBeyondShare,
+              "a connection was read more than its share in one event");
     if (!toServer.empty()) {
         // Reads return what is there, or part of it.
         std::size_t count = std::min(capacity, toServer.size());
@@ -661,9 +788,15 @@ SocketResult SimSocket::receive(char* buffer, std::size_t capacity) {
     return {SocketOutcome::wouldBlock, 0, 0};
 }
 
+SimSocket::Reads& SimSocket::countedEvent() {
+    if (reads.event != sim_.event()) reads = {sim_.event(), 0, 0};
+    return reads;
+}
+
 SocketResult SimSocket::send(const std::string_view* pieces, std::size_t count) {
     SIM_CHECK(!closed, "a closed socket was written");
     SIM_CHECK(!sendingShutDown, "a socket was written after its sending side was shut down");
+    if (peerReset || timedOut) ++countedEvent().readsBeyondShare;
     if (peerReset) return {SocketOutcome::endOfStream, 0, 32};
     if (timedOut) return {SocketOutcome::endOfStream, 0, kTimedOut};
     std::size_t room = outCapacity - std::min(outCapacity, toPeer.size());
