@@ -72,9 +72,9 @@ void EpollEventDispatcher::activateConnection(int fd, std::uint32_t events) {
     // The handler may change or forget any descriptor's watch: it is looked up anew.
     const auto reportIf = [this, fd](std::uint32_t watched,
                                      void (ConnectionEvents::*report)(ConnectionId)) {
-        const auto found = connections_.find(fd);
-        if (found == connections_.end() || (found->second.epollEvents & watched) == 0) return;
-        (found->second.events->*report)(found->second.connection);
+        const ConnectionWatch* entry = connectionWatch(fd);
+        if (entry == nullptr || (entry->epollEvents & watched) == 0) return;
+        (entry->events->*report)(entry->connection);
     };
     // As with poll(): a hang-up or an error wakes readers and writers, who then see it.
     if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) reportIf(EPOLLIN, &ConnectionEvents::readable);
@@ -82,7 +82,7 @@ void EpollEventDispatcher::activateConnection(int fd, std::uint32_t events) {
 }
 
 void EpollEventDispatcher::activateSockets(int fd, std::uint32_t events) {
-    if (connections_.contains(fd)) {
+    if (connectionWatch(fd) != nullptr) {
         activateConnection(fd, events);
         return;
     }
@@ -156,26 +156,33 @@ bool EpollEventDispatcher::changeEpollEvents(int fd, std::uint32_t told, std::ui
     return true;
 }
 
+EpollEventDispatcher::ConnectionWatch* EpollEventDispatcher::connectionWatch(int fd) {
+    if (fd < 0 || static_cast<std::size_t>(fd) >= connections_.size()) return nullptr;
+    ConnectionWatch& entry = connections_[static_cast<std::size_t>(fd)];
+    return entry.events != nullptr ? &entry : nullptr;
+}
+
 void EpollEventDispatcher::addConnection(SocketHandle handle, ConnectionEvents& events,
                                          ConnectionId connection) {
-    connections_.insert_or_assign(static_cast<int>(handle), ConnectionWatch{&events, connection});
+    const auto fd = static_cast<std::size_t>(handle);
+    if (fd >= connections_.size()) connections_.resize(fd + 1);
+    connections_[fd] = ConnectionWatch{&events, connection};
 }
 
 void EpollEventDispatcher::watchConnection(SocketHandle handle, bool input, bool output) {
     const int fd = static_cast<int>(handle);
-    const auto found = connections_.find(fd);
-    if (found == connections_.end()) return;
-    ConnectionWatch& entry = found->second;
+    ConnectionWatch* entry = connectionWatch(fd);
+    if (entry == nullptr) return;
     const std::uint32_t wanted = (input ? EPOLLIN : 0u) | (output ? EPOLLOUT : 0u);
-    if (changeEpollEvents(fd, entry.epollEvents, wanted)) entry.epollEvents = wanted;
+    if (changeEpollEvents(fd, entry->epollEvents, wanted)) entry->epollEvents = wanted;
 }
 
 void EpollEventDispatcher::forgetConnection(SocketHandle handle) {
     const int fd = static_cast<int>(handle);
-    const auto found = connections_.find(fd);
-    if (found == connections_.end()) return;
-    changeEpollEvents(fd, found->second.epollEvents, 0);
-    connections_.erase(found);
+    ConnectionWatch* entry = connectionWatch(fd);
+    if (entry == nullptr) return;
+    changeEpollEvents(fd, entry->epollEvents, 0);
+    *entry = ConnectionWatch{};
 }
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,

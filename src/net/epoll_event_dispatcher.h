@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <unordered_map>
+#include <vector>
 
 #include "net/connection_readiness.h"
 
@@ -60,8 +61,8 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public Conne
     };
     // A relay connection's descriptor: small, as every idle terminal has one.
     struct ConnectionWatch {
-        ConnectionEvents* events;
-        ConnectionId connection;
+        ConnectionEvents* events = nullptr;  // none: the descriptor is not a relay connection
+        ConnectionId connection = 0;
         std::uint32_t epollEvents = 0;  // what epoll has been told to report
     };
     struct Timer {
@@ -76,6 +77,8 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public Conne
     // Tells epoll to report `wanted` for the descriptor instead of `told`; false if it refused.
     bool changeEpollEvents(int fd, std::uint32_t told, std::uint32_t wanted);
     void activateConnection(int fd, std::uint32_t events);
+    // nullptr unless the descriptor is a relay connection's.
+    ConnectionWatch* connectionWatch(int fd);
     void activateSockets(int fd, std::uint32_t events);
     static void activate(QSocketNotifier* notifier);
     int msUntilNextTimer() const;
@@ -88,7 +91,8 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public Conne
     // loop does not emit them (nothing in the relay listens, and each costs a signal's walk).
     std::atomic<bool> passSignalsWatched_{false};
     std::unordered_map<int, Watch> watches_;
-    std::unordered_map<int, ConnectionWatch> connections_;
+    // Indexed by descriptor, which the system keeps dense: no node per connection.
+    std::vector<ConnectionWatch> connections_;
     std::unordered_map<int, Timer> timers_;
 };
 
