@@ -41,7 +41,7 @@ void DiagnosticLog::flush() {
     if (copy_) copy_(pending_);
     pending_.clear();
     // A burst of lines should not leave a large buffer behind.
-    if (pending_.capacity() > (1u << 20)) pending_.shrink_to_fit();
+    if (pending_.capacity() > LogWriter::kKeptBufferBytes) std::string().swap(pending_);
 }
 
 void DiagnosticLog::writeFromAnyThread(std::string_view line) {

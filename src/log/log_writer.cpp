@@ -73,7 +73,7 @@ void LogWriter::State::run() {
         if (queued.empty()) break;
         text.clear();
         text.swap(queued);
-        if (queued.capacity() > kMaxQueuedBytes) std::string().swap(queued);
+        if (queued.capacity() > kKeptBufferBytes) std::string().swap(queued);
         events.clear();
         events.swap(queuedEvents);
         const std::size_t lost = std::exchange(lostLines, 0);
@@ -81,6 +81,7 @@ void LogWriter::State::run() {
         idle = false;
         lock.unlock();
         std::size_t unwritten = deliver(text, events, eventSink.get());
+        if (text.capacity() > kKeptBufferBytes) std::string().swap(text);
         // Lines lost before are told once what follows them gets through: then their count is
         // known, and a stream that refuses everything does not have it told again and again.
         if (lost > 0) unwritten += unwritten == 0 ? tellLost(lost, eventSink.get()) : lost;

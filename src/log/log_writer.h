@@ -25,6 +25,9 @@ class LogWriter {
 
     // Text waiting to be written beyond this is dropped.
     static constexpr std::size_t kMaxQueuedBytes = 1 << 20;
+    // A buffer that a burst of lines (a heartbeat to every terminal) grew past this is given
+    // back once its lines have left, so that the burst does not stay in memory.
+    static constexpr std::size_t kKeptBufferBytes = 64 << 10;
 
     enum class Mode {
         background,  // a stream that may block, such as standard error on a pipe

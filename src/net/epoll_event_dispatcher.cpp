@@ -68,7 +68,24 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     return handled;
 }
 
+void EpollEventDispatcher::activateConnection(int fd, std::uint32_t events) {
+    // The handler may change or forget any descriptor's watch: it is looked up anew.
+    const auto reportIf = [this, fd](std::uint32_t watched,
+                                     void (ConnectionEvents::*report)(ConnectionId)) {
+        const ConnectionWatch* entry = connectionWatch(fd);
+        if (entry == nullptr || (entry->epollEvents & watched) == 0) return;
+        (entry->events->*report)(entry->connection);
+    };
+    // As with poll(): a hang-up or an error wakes readers and writers, who then see it.
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) reportIf(EPOLLIN, &ConnectionEvents::readable);
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) reportIf(EPOLLOUT, &ConnectionEvents::writable);
+}
+
 void EpollEventDispatcher::activateSockets(int fd, std::uint32_t events) {
+    if (connectionWatch(fd) != nullptr) {
+        activateConnection(fd, events);
+        return;
+    }
     // Every activation may change or remove the notifiers of any descriptor: look them up anew.
     const auto notifierOf = [this, fd](QSocketNotifier* Watch::*slot) -> QSocketNotifier* {
         const auto found = watches_.find(fd);
@@ -122,19 +139,50 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
 
 void EpollEventDispatcher::watch(int fd, Watch& entry) {
     const std::uint32_t wanted = wantedEvents(entry.read, entry.write, entry.exception);
-    if (wanted == entry.events) return;
+    if (changeEpollEvents(fd, entry.events, wanted)) entry.events = wanted;
+}
+
+bool EpollEventDispatcher::changeEpollEvents(int fd, std::uint32_t told, std::uint32_t wanted) {
+    if (wanted == told) return true;
     epoll_event event{};
     event.events = wanted;
     event.data.fd = fd;
-    const int operation = entry.events == 0 ? EPOLL_CTL_ADD
-                          : wanted == 0     ? EPOLL_CTL_DEL
-                                            : EPOLL_CTL_MOD;
-    // A descriptor that was closed before its notifier went away has already left epoll.
+    const int operation = told == 0 ? EPOLL_CTL_ADD : wanted == 0 ? EPOLL_CTL_DEL : EPOLL_CTL_MOD;
+    // A descriptor that was closed before its watch went away has already left epoll.
     if (::epoll_ctl(epoll_, operation, fd, &event) != 0 && operation == EPOLL_CTL_ADD) {
         qWarning("EpollEventDispatcher: cannot watch descriptor %d", fd);
-        return;
+        return false;
     }
-    entry.events = wanted;
+    return true;
+}
+
+EpollEventDispatcher::ConnectionWatch* EpollEventDispatcher::connectionWatch(int fd) {
+    if (fd < 0 || static_cast<std::size_t>(fd) >= connections_.size()) return nullptr;
+    ConnectionWatch& entry = connections_[static_cast<std::size_t>(fd)];
+    return entry.events != nullptr ? &entry : nullptr;
+}
+
+void EpollEventDispatcher::addConnection(SocketHandle handle, ConnectionEvents& events,
+                                         ConnectionId connection) {
+    const auto fd = static_cast<std::size_t>(handle);
+    if (fd >= connections_.size()) connections_.resize(fd + 1);
+    connections_[fd] = ConnectionWatch{&events, connection};
+}
+
+void EpollEventDispatcher::watchConnection(SocketHandle handle, bool input, bool output) {
+    const int fd = static_cast<int>(handle);
+    ConnectionWatch* entry = connectionWatch(fd);
+    if (entry == nullptr) return;
+    const std::uint32_t wanted = (input ? EPOLLIN : 0u) | (output ? EPOLLOUT : 0u);
+    if (changeEpollEvents(fd, entry->epollEvents, wanted)) entry->epollEvents = wanted;
+}
+
+void EpollEventDispatcher::forgetConnection(SocketHandle handle) {
+    const int fd = static_cast<int>(handle);
+    ConnectionWatch* entry = connectionWatch(fd);
+    if (entry == nullptr) return;
+    changeEpollEvents(fd, entry->epollEvents, 0);
+    *entry = ConnectionWatch{};
 }
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <unordered_map>
+#include <vector>
+
+#include "net/connection_readiness.h"
 
 class QSocketNotifier;
 
@@ -13,8 +16,9 @@ namespace orvo {
 // every socket notifier to poll() (through glib or directly) on every pass of the loop and
 // look notifiers up by walking a list, so each pass costs time in proportion to the number of
 // open connections: with 10,000 idle terminals a relayed message waits behind 10,000 sockets
-// that have nothing to say. Here a pass costs only what is ready.
-class EpollEventDispatcher final : public QAbstractEventDispatcher {
+// that have nothing to say. Here a pass costs only what is ready. The relay's connections are
+// watched without socket notifiers (ConnectionReadiness).
+class EpollEventDispatcher final : public QAbstractEventDispatcher, public ConnectionReadiness {
     Q_OBJECT
 
   public:
@@ -36,6 +40,12 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     void wakeUp() override;
     void interrupt() override;
 
+    // ConnectionReadiness
+    void addConnection(SocketHandle handle, ConnectionEvents& events,
+                       ConnectionId connection) override;
+    void watchConnection(SocketHandle handle, bool input, bool output) override;
+    void forgetConnection(SocketHandle handle) override;
+
   protected:
     void connectNotify(const QMetaMethod& signal) override;
 
@@ -49,6 +59,12 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
         QSocketNotifier* exception = nullptr;
         std::uint32_t events = 0;  // what epoll has been told to report
     };
+    // A relay connection's descriptor: small, as every idle terminal has one.
+    struct ConnectionWatch {
+        ConnectionEvents* events = nullptr;  // none: the descriptor is not a relay connection
+        ConnectionId connection = 0;
+        std::uint32_t epollEvents = 0;  // what epoll has been told to report
+    };
     struct Timer {
         QObject* object;
         qint64 intervalMs;
@@ -58,6 +74,11 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     };
 
     void watch(int fd, Watch& entry);
+    // Tells epoll to report `wanted` for the descriptor instead of `told`; false if it refused.
+    bool changeEpollEvents(int fd, std::uint32_t told, std::uint32_t wanted);
+    void activateConnection(int fd, std::uint32_t events);
+    // nullptr unless the descriptor is a relay connection's.
+    ConnectionWatch* connectionWatch(int fd);
     void activateSockets(int fd, std::uint32_t events);
     static void activate(QSocketNotifier* notifier);
     int msUntilNextTimer() const;
@@ -70,6 +91,8 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     // loop does not emit them (nothing in the relay listens, and each costs a signal's walk).
     std::atomic<bool> passSignalsWatched_{false};
     std::unordered_map<int, Watch> watches_;
+    // Indexed by descriptor, which the system keeps dense: no node per connection.
+    std::vector<ConnectionWatch> connections_;
     std::unordered_map<int, Timer> timers_;
 };
 

@@ -22,8 +22,10 @@ class SocketWatch {
     // No report from now on.
     void stop();
 
-  private:
+    // What each platform keeps; its own file defines it.
     struct Platform;
+
+  private:
     std::unique_ptr<Platform> platform_;
 };
 

@@ -1,6 +1,8 @@
+#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QSocketNotifier>
 
+#include "net/connection_readiness.h"
 #include "net/socket_watch.h"
 
 namespace orvo {
@@ -41,15 +43,61 @@ class Notifier : public QSocketNotifier {
 
 // Kept small: an idle terminal costs one of these.
 struct SocketWatch::Platform {
-    Platform(SocketHandle handle, ConnectionId id, ConnectionEvents& events)
-        : input(handle, QSocketNotifier::Read, events, id) {}
-
-    Notifier input;
-    std::unique_ptr<Notifier> output;  // made the first time output waits: most never need one
+    virtual ~Platform() = default;
+    virtual void watch(bool input, bool output) = 0;
 };
 
+namespace {
+
+// On a loop that reports readiness to connections itself.
+class DirectWatch final : public SocketWatch::Platform {
+  public:
+    DirectWatch(ConnectionReadiness& readiness, SocketHandle handle, ConnectionId id,
+                ConnectionEvents& events)
+        : readiness_(readiness), handle_(handle) {
+        readiness_.addConnection(handle, events, id);
+    }
+    ~DirectWatch() override { readiness_.forgetConnection(handle_); }
+
+    void watch(bool input, bool output) override {
+        readiness_.watchConnection(handle_, input, output);
+    }
+
+  private:
+    ConnectionReadiness& readiness_;
+    SocketHandle handle_;
+};
+
+// On any other loop.
+class NotifierWatch final : public SocketWatch::Platform {
+  public:
+    NotifierWatch(SocketHandle handle, ConnectionId id, ConnectionEvents& events)
+        : input_(handle, QSocketNotifier::Read, events, id) {}
+
+    void watch(bool input, bool output) override {
+        if (input_.isEnabled() != input) input_.setEnabled(input);
+        if (output && !output_)
+            output_ = std::make_unique<Notifier>(input_.socket(), QSocketNotifier::Write,
+                                                 input_.events(), input_.id());
+        if (output_ && output_->isEnabled() != output) output_->setEnabled(output);
+    }
+
+  private:
+    Notifier input_;
+    std::unique_ptr<Notifier> output_;  // made the first time output waits: most never need one
+};
+
+std::unique_ptr<SocketWatch::Platform> makeWatch(SocketHandle handle, ConnectionId id,
+                                                 ConnectionEvents& events) {
+    if (auto* readiness = dynamic_cast<ConnectionReadiness*>(QAbstractEventDispatcher::instance()))
+        return std::make_unique<DirectWatch>(*readiness, handle, id, events);
+    return std::make_unique<NotifierWatch>(handle, id, events);
+}
+
+}  // namespace
+
 SocketWatch::SocketWatch(SocketHandle handle, ConnectionId connection, ConnectionEvents& events)
-    : platform_(std::make_unique<Platform>(handle, connection, events)) {}
+    : platform_(makeWatch(handle, connection, events)) {}
 
 SocketWatch::~SocketWatch() = default;
 
@@ -58,13 +106,7 @@ void SocketWatch::stop() {
 }
 
 void SocketWatch::watch(bool input, bool output) {
-    if (!platform_) return;
-    Platform& p = *platform_;
-    if (p.input.isEnabled() != input) p.input.setEnabled(input);
-    if (output && !p.output)
-        p.output = std::make_unique<Notifier>(p.input.socket(), QSocketNotifier::Write,
-                                              p.input.events(), p.input.id());
-    if (p.output && p.output->isEnabled() != output) p.output->setEnabled(output);
+    if (platform_) platform_->watch(input, output);
 }
 
 }  // namespace orvo

@@ -1,7 +1,24 @@
 #include "server/client_registry.h"
 
+#include <algorithm>
+
 namespace orvo {
 namespace {
+
+void insertInOrder(OrderIndex& index, const RegistryEntry& entry) {
+    if (index.empty() || index.back().first < entry.order) {
+        index.emplace_back(entry.order, &entry);
+        return;
+    }
+    const auto at =
+        std::ranges::lower_bound(index, entry.order, {}, &OrderIndex::value_type::first);
+    index.emplace(at, entry.order, &entry);
+}
+
+void eraseFromOrder(OrderIndex& index, std::uint64_t order) {
+    const auto at = std::ranges::lower_bound(index, order, {}, &OrderIndex::value_type::first);
+    if (at != index.end() && at->first == order) index.erase(at);
+}
 
 template <class Index>
 const OrderIndex* findIndex(const Index& index, std::string_view key) {
@@ -12,7 +29,7 @@ const OrderIndex* findIndex(const Index& index, std::string_view key) {
 void eraseFromIndex(auto& index, const std::string& key, std::uint64_t order) {
     const auto found = index.find(key);
     if (found == index.end()) return;
-    found->second.erase(order);
+    eraseFromOrder(found->second, order);
     if (found->second.empty()) index.erase(found);
 }
 
@@ -99,18 +116,18 @@ OrderIndex& PClient::productIndexFor(const std::string& productCode) {
 }
 
 void PClient::index(const RegistryEntry& entry) {
-    inOrder_.emplace(entry.order, &entry);
-    productIndexFor(entry.client.productCode).emplace(entry.order, &entry);
-    byDeviceId_[entry.client.deviceId].emplace(entry.order, &entry);
+    insertInOrder(inOrder_, entry);
+    insertInOrder(productIndexFor(entry.client.productCode), entry);
+    insertInOrder(byDeviceId_[entry.client.deviceId], entry);
 }
 
 void PClient::unindex(const RegistryEntry& entry) {
-    inOrder_.erase(entry.order);
+    eraseFromOrder(inOrder_, entry.order);
     const std::size_t served = servedIndexOf(entry.client.productCode);
     if (served == byServedCode_.size()) {
         eraseFromIndex(byOtherCode_, entry.client.productCode, entry.order);
     } else {
-        byServedCode_[served].erase(entry.order);
+        eraseFromOrder(byServedCode_[served], entry.order);
     }
     eraseFromIndex(byDeviceId_, entry.client.deviceId, entry.order);
 }

@@ -31,8 +31,9 @@ struct RegistryEntry {
     std::uint64_t order;  // registration order; kept when the connection registers again
 };
 
-// Entries of one product code or one device id, in registration order.
-using OrderIndex = std::map<std::uint64_t, const RegistryEntry*>;
+// Entries in registration order, as (order, entry) sorted by order: 16 bytes an entry, where a
+// tree would cost a node of 64. New registrations come last, so most inserts append.
+using OrderIndex = std::vector<std::pair<std::uint64_t, const RegistryEntry*>>;
 
 // The registry of registered terminals, keyed by connection, in registration order. It keeps
 // indexes by product code and by device id so that a rule reaches its receivers without

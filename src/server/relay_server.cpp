@@ -340,10 +340,12 @@ void RelayServer::connectionEnded(ConnectionId connection) {
 }
 
 void RelayServer::heartbeat() {
+    // One copy for every terminal: the queues of a large store would otherwise hold one each.
+    const SharedBytes frame = std::make_shared<const std::string>(kHeartbeatFrame);
     for (const auto& [order, entry] : clients_.all()) {
         line_.assign("연결제품코드: ").append(entry->client.productCode);
         log(line_);
-        if (!send(entry->connection, kHeartbeatFrame)) log("heartbeat 오류발생");
+        if (!sendShared(entry->connection, frame)) log("heartbeat 오류발생");
     }
     endEvent();
 }

@@ -1,3 +1,6 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
@@ -5,10 +8,44 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "net/epoll_event_dispatcher.h"
+
+namespace {
+
+// Counts the reports of the connection watched without a notifier; a report may run `onReport`.
+struct CountedEvents final : orvo::ConnectionEvents {
+    int reads = 0;
+    int writes = 0;
+    std::function<void()> onReport;
+
+    void readable(orvo::ConnectionId) override { count(reads); }
+    void writable(orvo::ConnectionId) override { count(writes); }
+    void closeReported(orvo::ConnectionId) override {}
+
+    void count(int& reports) {
+        ++reports;
+        if (onReport) onReport();
+    }
+};
+
+// A connected pair of stream sockets, closed at the end.
+struct SocketPair {
+    int ends[2] = {-1, -1};
+    SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends); }
+    ~SocketPair() {
+        for (int end : ends) ::close(end);
+    }
+};
+
+orvo::EpollEventDispatcher& dispatcher() {
+    return *qobject_cast<orvo::EpollEventDispatcher*>(QAbstractEventDispatcher::instance());
+}
+
+}  // namespace
 
 // Everything Qt's network and timer classes need from an event loop, run on the epoll one.
 class EpollEventDispatcherTest : public QObject {
@@ -78,6 +115,45 @@ class EpollEventDispatcherTest : public QObject {
         clock.start();
         loop.exec();
         QVERIFY(clock.elapsed() < 1000);
+    }
+
+    // A relay connection is reported on only for what is watched, and not at all once forgotten.
+    void connectionsAreReportedWithoutNotifiers() {
+        SocketPair pair;
+        CountedEvents events;
+        dispatcher().addConnection(pair.ends[0], events, 7);
+        QVERIFY(::write(pair.ends[1], "x", 1) == 1);
+        QTest::qWait(20);
+        QCOMPARE(events.reads + events.writes, 0);
+
+        dispatcher().watchConnection(pair.ends[0], true, false);
+        QTRY_VERIFY(events.reads > 0);
+        QCOMPARE(events.writes, 0);
+
+        dispatcher().watchConnection(pair.ends[0], false, true);
+        const int readsBefore = events.reads;
+        QTRY_VERIFY(events.writes > 0);
+        QCOMPARE(events.reads, readsBefore);
+
+        dispatcher().forgetConnection(pair.ends[0]);
+        const int writesBefore = events.writes;
+        QTest::qWait(20);
+        QCOMPARE(events.writes, writesBefore);
+    }
+
+    // Input is reported before room for output; a handler that forgets the connection gets no
+    // second report.
+    void aForgottenConnectionHearsNoMore() {
+        SocketPair pair;
+        CountedEvents events;
+        events.onReport = [&] { dispatcher().forgetConnection(pair.ends[0]); };
+        dispatcher().addConnection(pair.ends[0], events, 7);
+        QVERIFY(::write(pair.ends[1], "x", 1) == 1);
+        dispatcher().watchConnection(pair.ends[0], true, true);
+        QTRY_COMPARE(events.reads, 1);
+        QTest::qWait(20);
+        QCOMPARE(events.reads, 1);
+        QCOMPARE(events.writes, 0);
     }
 
     // Many connections at once: every socket reads, writes and ends through its own notifiers,

@@ -48,6 +48,29 @@ class ClientRegistryTest : public QObject {
         QCOMPARE(registry.withDeviceId("A")->size(), std::size_t{1});
     }
 
+    // The code it moves to has later registrations already: it goes before them, and leaving
+    // from the middle keeps the others in order.
+    void registeringAgainTakesItsOldPlaceAmongLaterEntries() {
+        PClient registry;
+        registry.addClient(1, client("order_tab", "A"));
+        registry.addClient(2, client("order_pos", "B"));
+        registry.addClient(3, client("order_pos", "C"));
+        registry.addClient(1, client("order_pos", "C"));
+        const auto connectionsOf = [](const OrderIndex* index) {
+            std::vector<ConnectionId> connections;
+            for (const auto& [order, entry] : *index) connections.push_back(entry->connection);
+            return connections;
+        };
+        QCOMPARE(connectionsOf(registry.withProductCode("order_pos")),
+                 (std::vector<ConnectionId>{1, 2, 3}));
+        QCOMPARE(connectionsOf(registry.withDeviceId("C")), (std::vector<ConnectionId>{1, 3}));
+        registry.removeClient(2);
+        QCOMPARE(connectionsOf(&registry.all()), (std::vector<ConnectionId>{1, 3}));
+        QCOMPARE(connectionsOf(registry.withProductCode("order_pos")),
+                 (std::vector<ConnectionId>{1, 3}));
+        QVERIFY(registry.withDeviceId("B") == nullptr);
+    }
+
     void listenersHearEveryChangeMadeThroughTheOperations() {
         PClient registry;
         int heard = 0;
