@@ -25,6 +25,13 @@ std::uint64_t nowNs() {
     return std::uint64_t(now.tv_sec) * 1'000'000'000 + std::uint64_t(now.tv_nsec);
 }
 
+// Idle terminals connect from addresses as long as a store network's longest
+// ("192.168.100.200"), so that what the relay keeps per peer is what a store pays for it, not
+// what "127.0.0.1" costs: 127.123.234.100 to 127.123.234.249.
+std::uint32_t idleTerminalAddress(int index) {
+    return (127u << 24) | (123u << 16) | (234u << 8) | (100u + std::uint32_t(index % 150));
+}
+
 double ownCpuSeconds() {
     timespec used{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
@@ -81,8 +88,10 @@ RunResult LoadRun::run() {
             if (std::ranges::find(scenario_.deliveredTo, code) == scenario_.deliveredTo.end())
                 idleCodes.emplace_back(code);
         }
-        for (int i = 0; i < scenario_.idleTerminals; ++i)
+        for (int i = 0; i < scenario_.idleTerminals; ++i) {
             addTerminals(idleCodes[std::size_t(i) % idleCodes.size()], 1, "idle-");
+            terminals_.back()->localAddress = idleTerminalAddress(i);
+        }
         if (!registerTerminals(0, terminals_.size())) return result_;
         result_.idleHeartbeatsSeen = waitForIdleHeartbeats();
         if (!result_.failure.empty()) return result_;
@@ -124,7 +133,7 @@ bool LoadRun::registerTerminals(std::size_t first, std::size_t last) {
     while (true) {
         while (next < last && outstandingRegistrations_ < kRegistrationsAtOnce) {
             Terminal& terminal = *terminals_[next];
-            terminal.fd = connectToLoopback(target_.port());
+            terminal.fd = connectToLoopback(target_.port(), terminal.localAddress);
             if (terminal.fd < 0) {
                 result_.failure = "cannot connect terminal " + std::to_string(next);
                 return false;

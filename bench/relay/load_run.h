@@ -46,6 +46,7 @@ class LoadRun {
     struct Terminal {
         std::size_t index = 0;  // in terminals_, and the epoll key
         int fd = -1;
+        std::uint32_t localAddress = 0x7F000001;  // connects from it, host order
         std::string productCode;
         std::string deviceId;
         ReceiveBuffer input;

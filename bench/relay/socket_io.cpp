@@ -44,11 +44,15 @@ std::uint16_t localPort(int fd) {
     return ntohs(address.sin_port);
 }
 
-int connectToLoopback(std::uint16_t port) {
+int connectToLoopback(std::uint16_t port, std::uint32_t from) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    sockaddr_in local = loopback(0);
+    local.sin_addr.s_addr = htonl(from);
     const sockaddr_in address = loopback(port);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if ((from != INADDR_LOOPBACK &&
+         ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) ||
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }

@@ -10,7 +10,8 @@ namespace orvo::bench {
 int listenOnLoopback(std::uint16_t port);
 std::uint16_t localPort(int fd);
 // A blocking connect to 127.0.0.1:port, then non-blocking with TCP_NODELAY; -1 on failure.
-int connectToLoopback(std::uint16_t port);
+// `from` is the local address (host order) to connect from: any of 127.0.0.0/8.
+int connectToLoopback(std::uint16_t port, std::uint32_t from = 0x7F000001);
 void makeNonBlocking(int fd);
 void setNoDelay(int fd);
 // Raises the open-file limit to its hard maximum; returns the limit now in force.

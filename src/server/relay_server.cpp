@@ -33,15 +33,15 @@ RelayServer::~RelayServer() = default;
 void RelayServer::connectionOpened(ConnectionId connection, std::string_view peerAddress,
                                    std::uint16_t peerPort) {
     Connection& state = connections_.try_emplace(connection, spareBlock_).first->second;
-    state.peer.assign(peerAddress).append(":").append(std::to_string(peerPort));
+    state.peer.assign(peerAddress, peerPort);
     state.openedAt = Clock::now();
-    line_.assign("새 연결 ").append(state.peer);
+    line_.assign("새 연결 ").append(state.peer.text());
     logAboutPeer(connection, line_);
     if (knownDevices_ && tooManyUnregistered(state)) {
         line_.assign("같은 주소에서 등록하지 않은 연결이 너무 많아 닫음 (")
             .append(std::to_string(limits_.unregisteredPerAddress))
             .append("개): ")
-            .append(state.peer);
+            .append(state.peer.text());
         logAboutPeer(connection, line_);
         closeConnection(connection, true);
     } else {
@@ -223,7 +223,7 @@ void RelayServer::dropStalledMessages(Clock::time_point now) {
 
 std::string RelayServer::describeTerminal(ConnectionId connection) const {
     const auto found = connections_.find(connection);
-    std::string text = found == connections_.end() ? std::string("?") : found->second.peer;
+    std::string text(found == connections_.end() ? "?" : found->second.peer.text());
     if (const Client* client = clients_.find(connection))
         text.append(" (")
             .append(client->productCode)
@@ -433,8 +433,7 @@ void RelayServer::reportLeftOutLines(Clock::time_point now) {
 }
 
 std::string_view RelayServer::addressOf(const Connection& state) {
-    const std::string_view peer = state.peer;
-    return peer.substr(0, peer.rfind(':'));
+    return state.peer.address();
 }
 
 void RelayServer::endEvent() {

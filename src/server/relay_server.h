@@ -12,6 +12,7 @@
 #include "server/known_devices.h"
 #include "server/msg_header.h"
 #include "server/peer_line_limit.h"
+#include "server/peer_text.h"
 #include "server/receive_buffer.h"
 #include "server/relay_actions.h"
 #include "server/relay_events.h"
@@ -121,7 +122,7 @@ class RelayServer final : public RelayEvents {
         explicit Connection(SpareBlock& spare) : buffer(spare) {}
 
         ReceiveBuffer buffer;
-        std::string peer;              // "address:port"
+        PeerText peer;
         Clock::time_point lastByteAt;  // when the incomplete message last grew
         Clock::time_point heldSince;   // when the transport stopped reading it
         Clock::time_point openedAt;

@@ -83,7 +83,7 @@ bool RelayServer::admitsRegistration(const MsgHeaderView& header) const {
 RelayServer::Next RelayServer::refuseRegistration(const MsgHeaderView& header,
                                                   ConnectionId connection) {
     const auto found = connections_.find(connection);
-    const std::string peer = found == connections_.end() ? std::string("?") : found->second.peer;
+    const std::string peer(found == connections_.end() ? "?" : found->second.peer.text());
     std::string line("승인되지 않은 장치의 등록 거부 (");
     appendValue(line, header.fromProductCode);
     line.append(" ");
@@ -150,9 +150,9 @@ RelayServer::Next RelayServer::refuseTakingPlace(const MsgHeaderView& header,
     line.append(" ");
     appendValue(line, header.fromDeviceId);
     line.append("): ")
-        .append(connections_.at(newcomer).peer)
+        .append(connections_.at(newcomer).peer.text())
         .append(" (연결된 곳 ")
-        .append(connections_.at(registered).peer)
+        .append(connections_.at(registered).peer.text())
         .append(")");
     logAboutPeer(newcomer, line);
     closeConnection(newcomer, true);

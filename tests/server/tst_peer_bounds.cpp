@@ -58,22 +58,23 @@ class PeerBoundsTest : public QObject {
         RelayLimits limits;
         limits.unregisteredIncompleteMessage = 1'000;
         RelayFixture fixture(limits);
+        // Store addresses at their longest, as the lines and the count per address keep them.
         fixture.relay.admitKnownDevicesOnly(approvedMainPos());
         const auto openedAt = RelayServer::Clock::now();
         std::vector<ConnectionId> strangers;
-        for (int i = 0; i < 8; ++i) strangers.push_back(fixture.open("10.0.0.66"));
+        for (int i = 0; i < 8; ++i) strangers.push_back(fixture.open("192.168.100.200"));
         QVERIFY(fixture.actions.destroyed.empty());
 
         // A ninth from the same address is closed as it is accepted; other addresses are not.
-        const ConnectionId ninth = fixture.open("10.0.0.66");
+        const ConnectionId ninth = fixture.open("192.168.100.200");
         QCOMPARE(fixture.actions.destroyed, std::vector<ConnectionId>{ninth});
         QCOMPARE(fixture.actions.lines.last(),
-                 "같은 주소에서 등록하지 않은 연결이 너무 많아 닫음 (8개): 10.0.0.66:" +
+                 "같은 주소에서 등록하지 않은 연결이 너무 많아 닫음 (8개): 192.168.100.200:" +
                      QString::number(50000 + ninth));
-        const ConnectionId elsewhere = fixture.open("10.0.0.67");
+        const ConnectionId elsewhere = fixture.open("192.168.100.201");
         // One that registers no longer counts, so another may come.
         fixture.send(strangers[0], RelayFixture::registration("main_pos", "POS-1"));
-        const ConnectionId tenth = fixture.open("10.0.0.66");
+        const ConnectionId tenth = fixture.open("192.168.100.200");
         QCOMPARE(fixture.actions.destroyed.size(), std::size_t{1});
 
         // An unregistered connection holds a small incomplete message at most; a registered one
