@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,13 +16,14 @@
 
 namespace orvo {
 
-// One registered terminal, as it registered.
+// One registered terminal, as it registered. Only what differs between terminals is kept: an
+// idle store holds thousands of these.
 struct Client {
     std::string productCode;
-    std::string productName;
     std::string deviceId;
-    std::string registeredAt;
+    std::chrono::system_clock::time_point registeredAt;
 
+    std::string_view productName() const { return getProductName(productCode); }
     bool operator==(const Client&) const = default;
 };
 

@@ -1,4 +1,3 @@
-#include "server/date_time.h"
 #include "server/product_codes.h"
 #include "server/relay_server.h"
 #include "server/reply_envelope.h"
@@ -39,9 +38,8 @@ RelayServer::Next RelayServer::registerClient(const MsgHeaderView& header,
             logUnhandled(connection, "\"register_client\"에 \"from_device_id\"가 없음");
             return Next::proceed;
         }
-        clients_.addClient(
-            connection, Client{std::string(*productCode), std::string(getProductName(*productCode)),
-                               std::string(*deviceId), formatDateTime()});
+        clients_.addClient(connection, Client{std::string(*productCode), std::string(*deviceId),
+                                              std::chrono::system_clock::now()});
         recountUnregistered(connection, connections_.at(connection));
         if (*productCode == product::mainPos) mainPosRegistered(header, connection);
     }

@@ -15,8 +15,7 @@ class ClientRegistryTest : public QObject {
     Q_OBJECT
 
     static Client client(const char* productCode, const char* deviceId) {
-        return Client{productCode, std::string(getProductName(productCode)), deviceId,
-                      "2024-03-05 09:05:02"};
+        return Client{productCode, deviceId, std::chrono::system_clock::time_point{}};
     }
 
   private slots:

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "server/date_time.h"
 #include "server/relay_fixture.h"
 
 using namespace orvo;
@@ -59,10 +60,10 @@ class RegistrationTest : public QObject {
         const ConnectionId connection = fixture.registered("order_number_tab", "D1");
         const Client* client = fixture.clients.find(connection);
         QVERIFY(client != nullptr);
-        QCOMPARE(client->productName, std::string("KDS"));
+        QCOMPARE(client->productName(), std::string_view("KDS"));
         QCOMPARE(client->deviceId, std::string("D1"));
         QVERIFY(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)")
-                    .match(QString::fromStdString(client->registeredAt))
+                    .match(QString::fromStdString(formatDateTime(client->registeredAt)))
                     .hasMatch());
     }
 
