@@ -21,12 +21,14 @@ SocketResult Connection::flush() {
         if (result.bytes == 0) break;
     }
     if (result.outcome == SocketOutcome::wouldBlock) result.outcome = SocketOutcome::done;
+    sendBlocked_ = !output_.empty();
     return result;
 }
 
 std::size_t Connection::dropOutput() {
     const std::size_t dropped = output_.bytes();
     output_.clear();
+    sendBlocked_ = false;
     return dropped;
 }
 
@@ -42,6 +44,7 @@ void Connection::stop(Close how) {
     phase_ = Phase::ended;
     close_ = how;
     output_.clear();
+    sendBlocked_ = false;
     watch(false, false);
 }
 

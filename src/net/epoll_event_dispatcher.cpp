@@ -9,7 +9,10 @@
 #include <QSocketNotifier>
 #include <QTimerEvent>
 #include <algorithm>
+#include <utility>
 #include <vector>
+
+#include "net/direct_socket_report.h"
 
 namespace orvo {
 namespace {
@@ -44,8 +47,10 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     if (passSignals) emit awake();
     QCoreApplication::sendPostedEvents();
 
-    // Events posted from now on write to wakeFd_, so the wait below ends at once for them.
-    const bool mayWait = flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load();
+    // Events posted from now on write to wakeFd_, so the wait below ends at once for them. A
+    // pass whose end was asked for (by the posted events, or outside a pass) does not wait.
+    const bool mayWait =
+        flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load() && !passEndAsked_;
     if (mayWait && passSignals) emit aboutToBlock();
     epoll_event events[kEventsPerPass];
     int ready = ::epoll_wait(epoll_, events, kEventsPerPass, mayWait ? msUntilNextTimer() : 0);
@@ -65,22 +70,49 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
         handled = true;
     }
     if (!flags.testFlag(QEventLoop::X11ExcludeTimers)) handled = fireDueTimers() || handled;
+    if (passEndAsked_) endPass();
     return handled;
+}
+
+void EpollEventDispatcher::endPass() {
+    passEndAsked_ = false;
+    // A call may add or remove calls.
+    for (std::size_t at = 0; at < passEndCalls_.size(); ++at) passEndCalls_[at]->passEnded();
+}
+
+void EpollEventDispatcher::addPassEndCall(PassEndCall& call) {
+    passEndCalls_.push_back(&call);
+}
+
+void EpollEventDispatcher::removePassEndCall(PassEndCall& call) {
+    std::erase(passEndCalls_, &call);
+}
+
+void EpollEventDispatcher::askForPassEnd() {
+    passEndAsked_ = true;
 }
 
 void EpollEventDispatcher::activateSockets(int fd, std::uint32_t events) {
     // Every activation may change or remove the notifiers of any descriptor: look them up anew.
-    const auto notifierOf = [this, fd](QSocketNotifier* Watch::*slot) -> QSocketNotifier* {
+    const auto activateOf = [this, fd](QSocketNotifier* Watch::*slot,
+                                       DirectSocketReport* Watch::*direct) {
         const auto found = watches_.find(fd);
-        return found == watches_.end() ? nullptr : found->second.*slot;
+        if (found != watches_.end()) activate(found->second.*slot, found->second.*direct);
     };
     // As with poll(): a hang-up or an error wakes readers and writers, who then see it.
-    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) activate(notifierOf(&Watch::read));
-    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) activate(notifierOf(&Watch::write));
-    if (events & EPOLLPRI) activate(notifierOf(&Watch::exception));
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) activateOf(&Watch::read, &Watch::directRead);
+    if (events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) activateOf(&Watch::write, &Watch::directWrite);
+    if (events & EPOLLPRI) {
+        const auto found = watches_.find(fd);
+        if (found != watches_.end()) activate(found->second.exception, nullptr);
+    }
 }
 
-void EpollEventDispatcher::activate(QSocketNotifier* notifier) {
+void EpollEventDispatcher::activate(QSocketNotifier* notifier, DirectSocketReport* direct) {
+    if (direct != nullptr) {
+        direct->socketReady();
+        return;
+    }
     if (notifier == nullptr) return;
     QEvent event(QEvent::SockAct);
     QCoreApplication::sendEvent(notifier, &event);
@@ -97,9 +129,11 @@ void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
     switch (notifier->type()) {
         case QSocketNotifier::Read:
             entry.read = notifier;
+            entry.directRead = dynamic_cast<DirectSocketReport*>(notifier);
             break;
         case QSocketNotifier::Write:
             entry.write = notifier;
+            entry.directWrite = dynamic_cast<DirectSocketReport*>(notifier);
             break;
         case QSocketNotifier::Exception:
             entry.exception = notifier;
@@ -113,6 +147,8 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
     const auto found = watches_.find(fd);
     if (found == watches_.end()) return;
     Watch& entry = found->second;
+    if (entry.read == notifier) entry.directRead = nullptr;
+    if (entry.write == notifier) entry.directWrite = nullptr;
     for (QSocketNotifier** slot : {&entry.read, &entry.write, &entry.exception}) {
         if (*slot == notifier) *slot = nullptr;
     }

@@ -4,17 +4,25 @@
 #include <atomic>
 #include <chrono>
 #include <unordered_map>
+#include <vector>
+
+#include "net/pass_end_source.h"
 
 class QSocketNotifier;
 
 namespace orvo {
+
+class DirectSocketReport;
 
 // The event loop of the headless relay on Linux, built on epoll. Qt's default dispatchers hand
 // every socket notifier to poll() (through glib or directly) on every pass of the loop and
 // look notifiers up by walking a list, so each pass costs time in proportion to the number of
 // open connections: with 10,000 idle terminals a relayed message waits behind 10,000 sockets
 // that have nothing to say. Here a pass costs only what is ready.
-class EpollEventDispatcher final : public QAbstractEventDispatcher {
+//
+// A pass sends the posted events, waits for what is ready, hands each ready socket's reports
+// over, fires the due timers and ends with the pass-end calls, if one was asked for.
+class EpollEventDispatcher final : public QAbstractEventDispatcher, public PassEndSource {
     Q_OBJECT
 
   public:
@@ -36,6 +44,11 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     void wakeUp() override;
     void interrupt() override;
 
+    // PassEndSource
+    void addPassEndCall(PassEndCall& call) override;
+    void removePassEndCall(PassEndCall& call) override;
+    void askForPassEnd() override;
+
   protected:
     void connectNotify(const QMetaMethod& signal) override;
 
@@ -47,6 +60,9 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
         QSocketNotifier* read = nullptr;
         QSocketNotifier* write = nullptr;
         QSocketNotifier* exception = nullptr;
+        // The same notifiers where they take their reports directly (DirectSocketReport).
+        DirectSocketReport* directRead = nullptr;
+        DirectSocketReport* directWrite = nullptr;
         std::uint32_t events = 0;  // what epoll has been told to report
     };
     struct Timer {
@@ -59,7 +75,8 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
 
     void watch(int fd, Watch& entry);
     void activateSockets(int fd, std::uint32_t events);
-    static void activate(QSocketNotifier* notifier);
+    static void activate(QSocketNotifier* notifier, DirectSocketReport* direct);
+    void endPass();
     int msUntilNextTimer() const;
     bool fireDueTimers();
 
@@ -71,6 +88,8 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher {
     std::atomic<bool> passSignalsWatched_{false};
     std::unordered_map<int, Watch> watches_;
     std::unordered_map<int, Timer> timers_;
+    std::vector<PassEndCall*> passEndCalls_;
+    bool passEndAsked_ = false;
 };
 
 }  // namespace orvo

@@ -1,6 +1,7 @@
 #include <QEvent>
 #include <QSocketNotifier>
 
+#include "net/direct_socket_report.h"
 #include "net/socket_watch.h"
 
 namespace orvo {
@@ -8,7 +9,7 @@ namespace {
 
 // A socket notifier that calls its connection directly: no signal connection per terminal. poll
 // and epoll report readiness for as long as it lasts, and an error or hang-up wakes both kinds.
-class Notifier : public QSocketNotifier {
+class Notifier : public QSocketNotifier, public DirectSocketReport {
   public:
     Notifier(SocketHandle handle, Type type, ConnectionEvents& events, ConnectionId id)
         : QSocketNotifier(handle, type), events_(events), id_(id) {
@@ -18,17 +19,21 @@ class Notifier : public QSocketNotifier {
     ConnectionEvents& events() const { return events_; }
     ConnectionId id() const { return id_; }
 
-  protected:
-    bool event(QEvent* event) override {
-        if (event->type() != QEvent::SockAct && event->type() != QEvent::SockClose)
-            return QSocketNotifier::event(event);
-        // The handler may destroy the connection and with it this notifier: nothing is touched
-        // after the call.
+    // The handler may destroy the connection and with it this notifier: nothing is touched
+    // after the call.
+    void socketReady() override {
         if (type() == Read) {
             events_.readable(id_);
         } else {
             events_.writable(id_);
         }
+    }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::SockAct && event->type() != QEvent::SockClose)
+            return QSocketNotifier::event(event);
+        socketReady();
         return true;
     }
 

@@ -1,6 +1,7 @@
 #include "net/tcp_server.h"
 
 #include <QEventLoop>
+#include <QMetaMethod>
 #include <algorithm>
 #include <utility>
 
@@ -21,6 +22,7 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
       limits_(limits),
       transport_(*this, relay_, limits.output),
       relay_(transport_, clients, limits.relay),
+      passEnd_([this] { transport_.endPass(); }),
       port_(port),
       listener_(log, limits.deadPeer, [this](AcceptedSocket&& accepted) {
           const SocketHandle handle = accepted.handle;
@@ -143,6 +145,18 @@ void TcpServer::admitEveryone() {
 void TcpServer::rejectWaitingDevice(std::string_view productCode, std::string_view deviceId) {
     relay_.rejectWaitingDevice(productCode, deviceId);
     transport_.finishEvent();
+}
+
+void TcpServer::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TcpServer::serverStateChanged)) stateWatched_ = true;
+}
+
+void TcpServer::stateChanged() {
+    if (stateWatched_) emit serverStateChanged();
+    if (const ServerStatus status = relay_.serverStatus(); status != lastStatus_) {
+        lastStatus_ = status;
+        emit serverStatusChanged();
+    }
 }
 
 void TcpServer::postPendingWork() {

@@ -31,6 +31,10 @@ namespace orvo {
 // phase change, a deadline), the connection is settled: planFor() derives from its state alone
 // which watches are on and whether it reads, asks for a slice, reports its end, shuts its sending
 // side down or finishes. Nothing else switches a watch or reads.
+//
+// Output is gathered per pass of the event loop: the events of one pass (socket reports, timers,
+// operator actions, slices) queue it, and when the pass ends each connection is written once,
+// with everything the pass queued for it.
 class Transport final : public RelayActions, public ConnectionEvents {
   public:
     using Clock = std::chrono::steady_clock;
@@ -51,8 +55,11 @@ class Transport final : public RelayActions, public ConnectionEvents {
     void closeReported(ConnectionId id) override;
 
     // The end of an event that went through the relay from outside (heartbeat, operator, stop):
-    // its output is offered to the sockets and every connection it touched is settled.
+    // every connection it touched is settled; its output leaves when the pass ends.
     void finishEvent();
+    // The end of the event loop's pass (TransportHost::askForPassEnd): each connection with
+    // output queued is written once, and the pass's lines leave.
+    void endPass();
     // What the host was asked to run soon: destroys ended connections, then gives each
     // connection that waited for a slice one slice.
     void runPendingWork();
@@ -95,10 +102,16 @@ class Transport final : public RelayActions, public ConnectionEvents {
     ConnectionFacts factsOf(const Connection& connection) const;
     // Marks the connection to be settled before the current event ends.
     void touch(Connection& connection);
+    void settleTouched();
+    // Lists the connection to be flushed when the pass ends.
+    void offerAtPassEnd(Connection& connection);
+    void askForPassEnd();
     // The one place that acts on planFor().
     void settle(Connection& connection);
     void readOnce(Connection& connection);
     void readAndDrop(Connection& connection);
+    // After a read that took `got` bytes: whether input may still wait.
+    bool mayReadOn(Connection& connection, std::size_t got);
     void serveSlice(ConnectionId id);
     void askForSlice(ConnectionId id);
     void reportEnd(Connection& connection);
@@ -126,6 +139,7 @@ class Transport final : public RelayActions, public ConnectionEvents {
     ConnectionId nextConnection_ = 1;
     std::vector<char> readBuffer_;
     std::vector<ConnectionId> touched_;  // settled before the event ends
+    std::vector<ConnectionId> offers_;   // flushed when the pass ends
     std::deque<ConnectionId> slices_;    // waiting for their slice, in order
     std::unordered_set<ConnectionId> sliceSet_;
     std::unordered_set<ConnectionId> closing_;  // watched for their deadline
@@ -140,6 +154,7 @@ class Transport final : public RelayActions, public ConnectionEvents {
     std::uint32_t eventNumber_ = 0;  // counts the events from outside, for the reads per event
     bool settling_ = false;
     bool workPosted_ = false;
+    bool passEndAsked_ = false;
 };
 
 }  // namespace orvo

@@ -2,8 +2,10 @@
 // drain, peers that read, pause, end their stream, reset or vanish (nothing more is read or
 // acknowledged, until the system gives up on them) at any moment, a model relay that
 // replies, forwards, closes and destroys, heartbeats, slices, stops, deadlines and the program's
-// exit, in random interleavings. The invariants are checked after every step; a failing run
-// names its seed, and ORVO_SIM_SEED=<seed> replays it alone.
+// exit, in random interleavings. The events come in passes of the event loop, one or several
+// reports, timers and slices, then the pass's end. The invariants are checked after every step
+// and at the end of every pass; a failing run names its seed, and ORVO_SIM_SEED=<seed> replays
+// it alone.
 
 #include <QtTest>
 #include <algorithm>
@@ -326,6 +328,7 @@ class Simulation final : public TransportHost {
     // TransportHost
     Clock::time_point now() const override { return now_; }
     void postPendingWork() override { workPosted_ = true; }
+    void askForPassEnd() override { passEndAsked_ = true; }
     void watchDeadlines(bool on) override { deadlinesWatched_ = on; }
     void log(std::string_view) override {}
     void logEvent(const TechnicianEvent&) override {}
@@ -338,6 +341,7 @@ class Simulation final : public TransportHost {
             randomStep(false);
             countDownVanished();
             checkCounters();
+            maybeEndPass();
         }
         // Calm: every peer reads and sends what it has; nothing breaks any more, and the system
         // gives up on the vanished ones. Everything must come to rest with nothing stuck.
@@ -351,6 +355,7 @@ class Simulation final : public TransportHost {
             randomStep(true);
             countDownVanished();
             checkCounters();
+            maybeEndPass();
         }
         SIM_CHECK(atRest(), "the connections did not come to rest:" + unrest());
         checkAtRest(exiting);
@@ -384,6 +389,20 @@ class Simulation final : public TransportHost {
                 random.percent(10) ? 2000 + random.below(12000) : random.below(300);
             socket.outbox += std::to_string(seq) + " " + kind + " " + std::to_string(size) + "\n";
         }
+    }
+
+    // The loop's pass ends after one or several of its events, if it was asked to; at its end,
+    // everything the pass queued has been offered to the sockets.
+    void maybeEndPass() {
+        if (!passEndAsked_ || random.percent(60)) return;
+        passEndAsked_ = false;
+        transport_.endPass();
+        for (const auto& [id, socket] : sockets_) {
+            const Connection* connection = std::as_const(transport_).find(id);
+            SIM_CHECK(connection == nullptr || !connection->awaitingOffer(),
+                      "output queued in a pass was not offered at its end");
+        }
+        checkCounters();
     }
 
     void randomStep(bool calm) {
@@ -562,7 +581,7 @@ class Simulation final : public TransportHost {
     }
 
     bool atRest() const {
-        if (workPosted_) return false;
+        if (workPosted_ || passEndAsked_) return false;
         for (const auto& [id, socket] : sockets_) {
             if (socket->closed) continue;
             if (!socket->toServer.empty() || socket->pushed < socket->outbox.size()) return false;
@@ -594,7 +613,7 @@ class Simulation final : public TransportHost {
                     std::to_string(socket->peerReset) + std::to_string(socket->timedOut) +
                     " shut " + std::to_string(socket->sendingShutDown) + ";";
         }
-        return text + (workPosted_ ? " work posted" : "");
+        return text + (workPosted_ ? " work posted" : "") + (passEndAsked_ ? " pass unended" : "");
     }
 
     void checkAtRest(bool exited) {
@@ -635,6 +654,7 @@ class Simulation final : public TransportHost {
     Clock::time_point now_{};
     std::optional<Clock::time_point> exitDeadline_;
     bool workPosted_ = false;
+    bool passEndAsked_ = false;
     bool deadlinesWatched_ = false;
     int step_ = 0;
 
