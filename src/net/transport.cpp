@@ -84,8 +84,8 @@ void Transport::endPass() {
     // Settling an offered connection may queue output for others (a read hands bytes to the
     // relay), so the list is walked by index until nothing waits.
     for (std::size_t at = 0; at < offers_.size(); ++at) {
-        Connection* connection = find(offers_[at]);
-        if (connection == nullptr || !connection->awaitingOffer()) continue;
+        Connection* connection = offers_[at];
+        if (!connection->awaitingOffer()) continue;
         connection->setAwaitingOffer(false);
         flush(*connection);
         if (const auto reason = budget_.connectionOverLimit(connection->unsentBytes())) {
@@ -105,8 +105,8 @@ void Transport::settleTouched() {
     // Settling may touch further connections (a read hands bytes to the relay), so the list is
     // walked by index.
     for (std::size_t at = 0; at < touched_.size(); ++at) {
-        Connection* connection = find(touched_[at]);
-        if (connection == nullptr || !connection->touched()) continue;
+        Connection* connection = touched_[at];
+        if (!connection->touched()) continue;
         connection->setTouched(false);
         settle(*connection);
     }
@@ -117,7 +117,7 @@ void Transport::settleTouched() {
 void Transport::offerAtPassEnd(Connection& connection) {
     if (connection.awaitingOffer() || connection.unsentBytes() == 0) return;
     connection.setAwaitingOffer(true);
-    offers_.push_back(connection.id());
+    offers_.push_back(&connection);
     askForPassEnd();
 }
 
@@ -129,7 +129,7 @@ void Transport::askForPassEnd() {
 void Transport::touch(Connection& connection) {
     if (connection.touched()) return;
     connection.setTouched(true);
-    touched_.push_back(connection.id());
+    touched_.push_back(&connection);
 }
 
 ConnectionFacts Transport::factsOf(const Connection& connection) const {
@@ -303,9 +303,8 @@ void Transport::afterQueued(Connection& connection) {
 
 void Transport::keepOutputWithinBudget() {
     // What the pass gathered so far is offered before anyone is cut off.
-    for (const ConnectionId id : offers_) {
-        if (Connection* waiting = find(id); waiting != nullptr && waiting->awaitingOffer())
-            flush(*waiting);
+    for (Connection* waiting : offers_) {
+        if (waiting->awaitingOffer()) flush(*waiting);
     }
     while (budget_.overallOverBudget(memory_.bytes())) {
         FairCut<PeerAddress, Connection*> cut;
@@ -343,6 +342,11 @@ void Transport::retire(Connection& connection) {
     postPendingWork();
 }
 
+void Transport::forget(Connection& connection) {
+    if (connection.touched()) std::erase(touched_, &connection);
+    if (connection.awaitingOffer()) std::erase(offers_, &connection);
+}
+
 void Transport::destroyRetired() {
     for (const ConnectionId id : std::exchange(retired_, {})) {
         const auto found = connections_.find(id);
@@ -355,6 +359,7 @@ void Transport::destroyRetired() {
             dropped_.erase(lost);
         }
         const bool endReported = found->second->endReported();
+        forget(*found->second);
         connections_.erase(found);
         if (!endReported) relay_.connectionEnded(id);
         finishEvent();

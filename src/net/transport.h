@@ -124,6 +124,8 @@ class Transport final : public RelayActions, public ConnectionEvents {
     void dropOutput(Connection& connection, std::string_view reason);
     // The connection leaves the table when the loop comes round; the relay hears of its end.
     void retire(Connection& connection);
+    // Takes a connection about to be destroyed off the lists of the event and the pass.
+    void forget(Connection& connection);
     void destroyRetired();
     void postPendingWork();
     std::string terminalOf(const Connection& connection) const;
@@ -138,9 +140,11 @@ class Transport final : public RelayActions, public ConnectionEvents {
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;
     std::vector<char> readBuffer_;
-    std::vector<ConnectionId> touched_;  // settled before the event ends
-    std::vector<ConnectionId> offers_;   // flushed when the pass ends
-    std::deque<ConnectionId> slices_;    // waiting for their slice, in order
+    // Listed until settled before the event ends, and until flushed when the pass ends; a
+    // connection leaves both lists before it is destroyed.
+    std::vector<Connection*> touched_;
+    std::vector<Connection*> offers_;
+    std::deque<ConnectionId> slices_;  // waiting for their slice, in order
     std::unordered_set<ConnectionId> sliceSet_;
     std::unordered_set<ConnectionId> closing_;  // watched for their deadline
     std::vector<ConnectionId> retired_;         // destroyed when the loop comes round
