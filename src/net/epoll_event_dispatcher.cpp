@@ -45,7 +45,7 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     interrupted_.store(false);
     const bool passSignals = passSignalsWatched_.load(std::memory_order_relaxed);
     if (passSignals) emit awake();
-    QCoreApplication::sendPostedEvents();
+    if (woken_.exchange(false)) QCoreApplication::sendPostedEvents();
 
     // Events posted from now on write to wakeFd_, so the wait below ends at once for them. A
     // pass whose end was asked for (by the posted events, or outside a pass) does not wait.
@@ -175,8 +175,9 @@ void EpollEventDispatcher::watch(int fd, Watch& entry) {
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
                                          QObject* object) {
-    timers_[timerId] =
-        Timer{object, interval, timerType, Clock::now() + std::chrono::milliseconds(interval)};
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(interval);
+    timers_[timerId] = Timer{object, interval, timerType, due};
+    nextDue_ = std::min(nextDue_, due);
 }
 
 bool EpollEventDispatcher::unregisterTimer(int timerId) {
@@ -207,6 +208,7 @@ int EpollEventDispatcher::remainingTime(int timerId) {
 }
 
 void EpollEventDispatcher::wakeUp() {
+    woken_.store(true);
     ::eventfd_write(wakeFd_, 1);
 }
 
@@ -216,19 +218,23 @@ void EpollEventDispatcher::interrupt() {
 }
 
 int EpollEventDispatcher::msUntilNextTimer() const {
-    if (timers_.empty()) return -1;
-    const Clock::time_point now = Clock::now();
-    Clock::duration soonest = Clock::duration::max();
-    for (const auto& [id, timer] : timers_) {
-        if (!timer.firing) soonest = std::min(soonest, timer.due - now);
-    }
-    if (soonest == Clock::duration::max()) return -1;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(soonest).count();
+    // A timer stopped since may leave nextDue_ early: the pass then only looks in vain.
+    if (nextDue_ == Clock::time_point::max()) return -1;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(nextDue_ - Clock::now()).count();
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, INT32_MAX));
+}
+
+EpollEventDispatcher::Clock::time_point EpollEventDispatcher::earliestDue() const {
+    Clock::time_point earliest = Clock::time_point::max();
+    for (const auto& [id, timer] : timers_) {
+        if (!timer.firing) earliest = std::min(earliest, timer.due);
+    }
+    return earliest;
 }
 
 bool EpollEventDispatcher::fireDueTimers() {
     const Clock::time_point now = Clock::now();
+    if (now < nextDue_) return false;
     std::vector<std::pair<Clock::time_point, int>> due;
     for (const auto& [id, timer] : timers_) {
         if (!timer.firing && timer.due <= now) due.emplace_back(timer.due, id);
@@ -243,12 +249,18 @@ bool EpollEventDispatcher::fireDueTimers() {
         timer.due += std::chrono::milliseconds(timer.intervalMs);
         if (timer.due <= now) timer.due = now + std::chrono::milliseconds(timer.intervalMs);
         timer.firing = true;
+        // What a nested loop in the handler waits for: the others, not this one.
+        nextDue_ = earliestDue();
         QObject* object = timer.object;
         QTimerEvent event(id);
         QCoreApplication::sendEvent(object, &event);
         found = timers_.find(id);
-        if (found != timers_.end()) found->second.firing = false;
+        if (found != timers_.end()) {
+            found->second.firing = false;
+            nextDue_ = std::min(nextDue_, found->second.due);
+        }
     }
+    nextDue_ = earliestDue();
     return !due.empty();
 }
 

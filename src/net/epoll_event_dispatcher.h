@@ -79,15 +79,22 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public PassE
     void endPass();
     int msUntilNextTimer() const;
     bool fireDueTimers();
+    // The earliest due time of the timers that are not firing.
+    Clock::time_point earliestDue() const;
 
     int epoll_;
     int wakeFd_;
     std::atomic<bool> interrupted_{false};
+    // Set by every wakeUp(), which Qt calls for each posted event: a pass without it has no
+    // posted event to send. Set at first for what was posted before the loop ran.
+    std::atomic<bool> woken_{true};
     // Whether anything ever connected to awake() or aboutToBlock(): until then a pass of the
     // loop does not emit them (nothing in the relay listens, and each costs a signal's walk).
     std::atomic<bool> passSignalsWatched_{false};
     std::unordered_map<int, Watch> watches_;
     std::unordered_map<int, Timer> timers_;
+    // No timer comes due before this; a pass looks at the timers only from then on.
+    Clock::time_point nextDue_ = Clock::time_point::max();
     std::vector<PassEndCall*> passEndCalls_;
     bool passEndAsked_ = false;
 };
