@@ -289,7 +289,8 @@ void Transport::flush(Connection& connection) {
 }
 
 void Transport::afterQueued(Connection& connection) {
-    touch(connection);
+    // Settled when the pass ends, after its output is offered: until then only a report of its
+    // own could make it read, and that settles it first.
     offerAtPassEnd(connection);
     if (connection.unsentBytes() >= kFlushAtOnceFrom) {
         flush(connection);

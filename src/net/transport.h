@@ -27,14 +27,14 @@ namespace orvo {
 // simulation can drive all of it.
 //
 // One function decides what a connection does next: after every event that touches a
-// connection (a report of its socket, output queued by any event, a flush, a slice, its end, a
-// phase change, a deadline), the connection is settled: planFor() derives from its state alone
-// which watches are on and whether it reads, asks for a slice, reports its end, shuts its sending
-// side down or finishes. Nothing else switches a watch or reads.
+// connection (a report of its socket, a flush, a slice, its end, a phase change, a deadline), the
+// connection is settled: planFor() derives from its state alone which watches are on and whether
+// it reads, asks for a slice, reports its end, shuts its sending side down or finishes. Nothing
+// else switches a watch or reads.
 //
 // Output is gathered per pass of the event loop: the events of one pass (socket reports, timers,
 // operator actions, slices) queue it, and when the pass ends each connection is written once,
-// with everything the pass queued for it.
+// with everything the pass queued for it, and settled.
 class Transport final : public RelayActions, public ConnectionEvents {
   public:
     using Clock = std::chrono::steady_clock;
