@@ -11,6 +11,9 @@ namespace orvo {
 namespace {
 
 constexpr int kDeadlineCheckMs = 100;
+// The peers' windows are looked at in this many shares spread over the check period, so that
+// with 10,000 terminals no pass of the loop makes 10,000 system calls at once.
+constexpr std::size_t kPeerWindowShares = 10;
 
 }  // namespace
 
@@ -50,8 +53,11 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
     });
     deadlineTimer_.setInterval(kDeadlineCheckMs);
     connect(&deadlineTimer_, &QTimer::timeout, this, [this] { transport_.closeOverdue(); });
-    peerWindowTimer_.setInterval(limits.deadPeer.windowCheckPeriod());
-    connect(&peerWindowTimer_, &QTimer::timeout, this, [this] { transport_.followPeerWindows(); });
+    peerWindowTimer_.setInterval(limits.deadPeer.windowCheckPeriod() / kPeerWindowShares);
+    connect(&peerWindowTimer_, &QTimer::timeout, this, [this] {
+        transport_.followPeerWindows(peerWindowShare_, kPeerWindowShares);
+        peerWindowShare_ = (peerWindowShare_ + 1) % kPeerWindowShares;
+    });
     peerWindowTimer_.start();
     transport_.onDestroyed([this] { listener_.retryNow(); });
     if (limits.readinessSweep.count() > 0)

@@ -99,6 +99,7 @@ class TcpServer : public QObject, private TransportHost {
     QTimer tickTimer_;  // RelayServer::tick
     QTimer deadlineTimer_;
     QTimer peerWindowTimer_;
+    std::size_t peerWindowShare_ = 0;  // the share of the connections it looks at next
     std::unique_ptr<ReadinessSweep> sweep_;
     QString lastError_;
     // Whether anything listens to serverStateChanged: the headless relay has nothing, and the

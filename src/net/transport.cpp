@@ -440,9 +440,10 @@ void Transport::lookAtBusyConnections(Clock::time_point activeSince) {
     finishEvent();
 }
 
-void Transport::followPeerWindows() {
+void Transport::followPeerWindows(std::size_t share, std::size_t shares) {
     for (const auto& [id, connection] : connections_) {
-        if (connection->phase() != Connection::Phase::ended) connection->followPeerWindow();
+        if (id % shares == share && connection->phase() != Connection::Phase::ended)
+            connection->followPeerWindow();
     }
 }
 

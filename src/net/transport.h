@@ -74,9 +74,10 @@ class Transport final : public RelayActions, public ConnectionEvents {
     // A fallback where the system may not report readiness again: offers the output of every
     // connection that has some, and reads those that reported since `activeSince`.
     void lookAtBusyConnections(Clock::time_point activeSince);
-    // Every connection's socket matches its limit on unacknowledged data to its peer's window
+    // The sockets of one share of the connections (those whose id leaves `share` when divided by
+    // `shares`) match their limit on unacknowledged data to their peer's window
     // (ConnectionSocket::followPeerWindow); nothing of the connections changes.
-    void followPeerWindows();
+    void followPeerWindows(std::size_t share, std::size_t shares);
 
     std::size_t connectionCount() const { return connections_.size(); }
     // Output that the peers have not taken, a frame shared by several connections counted once.
