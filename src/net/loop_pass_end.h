@@ -14,7 +14,9 @@ namespace orvo {
 // waits again. The relay's own loop (PassEndSource) calls it at the end of the pass itself. Qt's
 // own loops tell nothing of the kind (aboutToBlock comes only before a wait, never while posted
 // events or reports keep the loop busy), so there a posted event carries it: those loops deliver
-// it after the reports they have already taken and before they wait.
+// it after the reports they have already taken and before they wait. Qt's loop on Windows
+// delivers it only once no message is left in the thread's queue; the transport itself ends a
+// pass that goes on too long.
 class LoopPassEnd final : public QObject, private PassEndCall {
   public:
     // Uses the loop of the calling thread.

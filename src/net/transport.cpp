@@ -15,6 +15,10 @@ constexpr std::size_t kFlushAtOnceFrom = 256 * 1024;
 // Reads of one connection per event; the socket reports again while input remains, so that a
 // fast sender cannot keep the others waiting.
 constexpr int kReadsPerEvent = 4;
+// A pass that goes on for more events than this is ended after them all the same: Qt's loop on
+// Windows hands over the messages that keep arriving before anything posted, so that its pass
+// may not end while terminals keep sending, and output must not wait for that.
+constexpr int kEventsPerPassAtMost = 256;
 
 }  // namespace
 
@@ -76,6 +80,7 @@ void Transport::finishEvent() {
     settleTouched();
     // Its output and its lines leave when the pass ends.
     askForPassEnd();
+    if (++eventsInPass_ >= kEventsPerPassAtMost) endPass();
 }
 
 void Transport::endPass() {
@@ -97,6 +102,7 @@ void Transport::endPass() {
     }
     offers_.clear();
     passEndAsked_ = false;
+    eventsInPass_ = 0;
     host_.flushLog();
 }
 

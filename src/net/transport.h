@@ -160,6 +160,7 @@ class Transport final : public RelayActions, public ConnectionEvents {
     bool settling_ = false;
     bool workPosted_ = false;
     bool passEndAsked_ = false;
+    int eventsInPass_ = 0;
 };
 
 }  // namespace orvo
