@@ -84,6 +84,12 @@ void Transport::finishEvent() {
 }
 
 void Transport::endPass() {
+    // A loop nested in an event (a handler's dialog) ends its passes while the event settles:
+    // the event asks again when it ends.
+    if (settling_) {
+        passEndAsked_ = false;
+        return;
+    }
     // The end of the pass counts as an event of its own for the reads it makes.
     ++eventNumber_;
     // Settling an offered connection may queue output for others (a read hands bytes to the
