@@ -70,7 +70,7 @@ class TcpServer : public QObject, private TransportHost {
   signals:
     // The server's status, business status or traffic log changed; at most once per event.
     void serverStateChanged();
-    // Only the server's status (on, off) changed, in the same event as serverStateChanged.
+    // The server's status (on, off) changed; in the same event as serverStateChanged.
     void serverStatusChanged();
 
   protected:
