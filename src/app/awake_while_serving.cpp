@@ -13,7 +13,7 @@ AwakeWhileServing::AwakeWhileServing(TcpServer& server, DiagnosticLog& log,
           log.flush();
       })) {
     // Every change of the status is followed by this signal, in the same event.
-    connect(&server_, &TcpServer::serverStateChanged, this, &AwakeWhileServing::follow);
+    connect(&server_, &TcpServer::serverStatusChanged, this, &AwakeWhileServing::follow);
     follow();
 }
 

@@ -12,21 +12,27 @@ Connection::~Connection() {
 
 SocketResult Connection::flush() {
     SocketResult result;
-    std::string_view pieces[kMaxGatheredPieces];
+    // Left uninitialised: gather() fills what send() reads, and a lone frame needs one piece.
+    union Pieces {
+        Pieces() {}
+        std::string_view at[kMaxGatheredPieces];
+    } pieces;
     while (!output_.empty()) {
-        const std::size_t count = output_.gather(pieces, kMaxGatheredPieces);
-        result = socket_->send(pieces, count);
+        const std::size_t count = output_.gather(pieces.at, kMaxGatheredPieces);
+        result = socket_->send(pieces.at, count);
         if (result.outcome != SocketOutcome::done) break;
         output_.consume(result.bytes);
         if (result.bytes == 0) break;
     }
     if (result.outcome == SocketOutcome::wouldBlock) result.outcome = SocketOutcome::done;
+    sendBlocked_ = !output_.empty();
     return result;
 }
 
 std::size_t Connection::dropOutput() {
     const std::size_t dropped = output_.bytes();
     output_.clear();
+    sendBlocked_ = false;
     return dropped;
 }
 
@@ -42,6 +48,7 @@ void Connection::stop(Close how) {
     phase_ = Phase::ended;
     close_ = how;
     output_.clear();
+    sendBlocked_ = false;
     watch(false, false);
 }
 

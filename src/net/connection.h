@@ -47,6 +47,12 @@ class Connection {
     SocketResult flush();
     // What the peer has not taken yet.
     std::size_t unsentBytes() const { return output_.bytes(); }
+    // The last flush left output that the socket did not take.
+    bool sendBlocked() const { return sendBlocked_; }
+    // Output was queued (or room reported) since the last flush: the transport lists it to be
+    // flushed when the loop's pass ends.
+    bool awaitingOffer() const { return awaitingOffer_; }
+    void setAwaitingOffer(bool awaiting) { awaitingOffer_ = awaiting; }
     // Throws the queued output away; returns how much that was.
     std::size_t dropOutput();
     void shutDownSending() { socket_->shutDownSending(); }
@@ -68,6 +74,10 @@ class Connection {
     }
     bool endReported() const { return endReported_; }
     void markEndReported() { endReported_ = true; }
+    // The system reported the peer's close apart from input (Windows does so once): reads go on
+    // until one finds nothing, since no further report may come for the end behind the data.
+    bool closeWasReported() const { return closeWasReported_; }
+    void noteCloseReported() { closeWasReported_ = true; }
     // How lines name the terminal once the relay may have forgotten it (its end reported, the
     // registry emptied by a stop); empty until kept.
     void keepTerminal(std::string terminal) {
@@ -101,6 +111,9 @@ class Connection {
     bool inputMayWait_ = true;  // bytes may have arrived with the connection
     bool endReported_ = false;
     bool touched_ = false;
+    bool sendBlocked_ = false;
+    bool awaitingOffer_ = false;
+    bool closeWasReported_ = false;
     int readsInEvent_ = 0;
     std::uint32_t readEvent_ = 0;
     std::unique_ptr<const std::string> terminal_;  // kept by few: an idle terminal has none

@@ -4,7 +4,7 @@ namespace orvo {
 
 ConnectionPlan planFor(const ConnectionFacts& facts) {
     ConnectionPlan plan;
-    plan.watchOutput = facts.unsent && facts.phase != ConnectionPhase::ended;
+    plan.watchOutput = facts.sendBlocked && facts.phase != ConnectionPhase::ended;
     switch (facts.phase) {
         case ConnectionPhase::open:
             // Messages already received go before new input, and nothing is taken from a terminal

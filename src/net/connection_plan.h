@@ -21,7 +21,10 @@ struct ConnectionFacts {
     ConnectionPhase phase = ConnectionPhase::open;
     // Its own unsent output reached the low bound: its input is held back until its peer takes it.
     bool held = false;
-    bool unsent = false;     // output waits for the peer
+    bool unsent = false;  // output waits to leave: queued, or offered to the socket and not taken
+    // The socket was offered the output and did not take all of it: room is watched for. Output
+    // queued since is offered when the loop's pass ends, so it needs no watch of its own.
+    bool sendBlocked = false;
     bool unhandled = false;  // complete messages wait for their slice
     // Input may wait unread: it was reported, the input watch was off, or a send failed (the
     // read then finds the end).

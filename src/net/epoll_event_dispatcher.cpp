@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTimerEvent>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -42,10 +43,12 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     interrupted_.store(false);
     const bool passSignals = passSignalsWatched_.load(std::memory_order_relaxed);
     if (passSignals) emit awake();
-    QCoreApplication::sendPostedEvents();
+    if (woken_.exchange(false)) QCoreApplication::sendPostedEvents();
 
-    // Events posted from now on write to wakeFd_, so the wait below ends at once for them.
-    const bool mayWait = flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load();
+    // Events posted from now on write to wakeFd_, so the wait below ends at once for them. A
+    // pass whose end was asked for (by the posted events, or outside a pass) does not wait.
+    const bool mayWait =
+        flags.testFlag(QEventLoop::WaitForMoreEvents) && !interrupted_.load() && !passEndAsked_;
     if (mayWait && passSignals) emit aboutToBlock();
     epoll_event events[kEventsPerPass];
     int ready = ::epoll_wait(epoll_, events, kEventsPerPass, mayWait ? msUntilNextTimer() : 0);
@@ -65,7 +68,26 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
         handled = true;
     }
     if (!flags.testFlag(QEventLoop::X11ExcludeTimers)) handled = fireDueTimers() || handled;
+    if (passEndAsked_) endPass();
     return handled;
+}
+
+void EpollEventDispatcher::endPass() {
+    passEndAsked_ = false;
+    // A call may add or remove calls.
+    for (std::size_t at = 0; at < passEndCalls_.size(); ++at) passEndCalls_[at]->passEnded();
+}
+
+void EpollEventDispatcher::addPassEndCall(PassEndCall& call) {
+    passEndCalls_.push_back(&call);
+}
+
+void EpollEventDispatcher::removePassEndCall(PassEndCall& call) {
+    std::erase(passEndCalls_, &call);
+}
+
+void EpollEventDispatcher::askForPassEnd() {
+    passEndAsked_ = true;
 }
 
 void EpollEventDispatcher::activateConnection(int fd, std::uint32_t events) {
@@ -187,8 +209,9 @@ void EpollEventDispatcher::forgetConnection(SocketHandle handle) {
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
                                          QObject* object) {
-    timers_[timerId] =
-        Timer{object, interval, timerType, Clock::now() + std::chrono::milliseconds(interval)};
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(interval);
+    timers_[timerId] = Timer{object, interval, timerType, due};
+    nextDue_ = std::min(nextDue_, due);
 }
 
 bool EpollEventDispatcher::unregisterTimer(int timerId) {
@@ -219,6 +242,7 @@ int EpollEventDispatcher::remainingTime(int timerId) {
 }
 
 void EpollEventDispatcher::wakeUp() {
+    woken_.store(true);
     ::eventfd_write(wakeFd_, 1);
 }
 
@@ -228,19 +252,23 @@ void EpollEventDispatcher::interrupt() {
 }
 
 int EpollEventDispatcher::msUntilNextTimer() const {
-    if (timers_.empty()) return -1;
-    const Clock::time_point now = Clock::now();
-    Clock::duration soonest = Clock::duration::max();
-    for (const auto& [id, timer] : timers_) {
-        if (!timer.firing) soonest = std::min(soonest, timer.due - now);
-    }
-    if (soonest == Clock::duration::max()) return -1;
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(soonest).count();
+    // A timer stopped since may leave nextDue_ early: the pass then only looks in vain.
+    if (nextDue_ == Clock::time_point::max()) return -1;
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(nextDue_ - Clock::now()).count();
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, INT32_MAX));
+}
+
+EpollEventDispatcher::Clock::time_point EpollEventDispatcher::earliestDue() const {
+    Clock::time_point earliest = Clock::time_point::max();
+    for (const auto& [id, timer] : timers_) {
+        if (!timer.firing) earliest = std::min(earliest, timer.due);
+    }
+    return earliest;
 }
 
 bool EpollEventDispatcher::fireDueTimers() {
     const Clock::time_point now = Clock::now();
+    if (now < nextDue_) return false;
     std::vector<std::pair<Clock::time_point, int>> due;
     for (const auto& [id, timer] : timers_) {
         if (!timer.firing && timer.due <= now) due.emplace_back(timer.due, id);
@@ -255,12 +283,18 @@ bool EpollEventDispatcher::fireDueTimers() {
         timer.due += std::chrono::milliseconds(timer.intervalMs);
         if (timer.due <= now) timer.due = now + std::chrono::milliseconds(timer.intervalMs);
         timer.firing = true;
+        // What a nested loop in the handler waits for: the others, not this one.
+        nextDue_ = earliestDue();
         QObject* object = timer.object;
         QTimerEvent event(id);
         QCoreApplication::sendEvent(object, &event);
         found = timers_.find(id);
-        if (found != timers_.end()) found->second.firing = false;
+        if (found != timers_.end()) {
+            found->second.firing = false;
+            nextDue_ = std::min(nextDue_, found->second.due);
+        }
     }
+    nextDue_ = earliestDue();
     return !due.empty();
 }
 

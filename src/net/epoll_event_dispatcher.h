@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/connection_readiness.h"
+#include "net/pass_end_source.h"
 
 class QSocketNotifier;
 
@@ -18,7 +19,12 @@ namespace orvo {
 // open connections: with 10,000 idle terminals a relayed message waits behind 10,000 sockets
 // that have nothing to say. Here a pass costs only what is ready. The relay's connections are
 // watched without socket notifiers (ConnectionReadiness).
-class EpollEventDispatcher final : public QAbstractEventDispatcher, public ConnectionReadiness {
+//
+// A pass sends the posted events, waits for what is ready, hands each ready socket's reports
+// over, fires the due timers and ends with the pass-end calls, if one was asked for.
+class EpollEventDispatcher final : public QAbstractEventDispatcher,
+                                   public ConnectionReadiness,
+                                   public PassEndSource {
     Q_OBJECT
 
   public:
@@ -45,6 +51,11 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public Conne
                        ConnectionId connection) override;
     void watchConnection(SocketHandle handle, bool input, bool output) override;
     void forgetConnection(SocketHandle handle) override;
+
+    // PassEndSource
+    void addPassEndCall(PassEndCall& call) override;
+    void removePassEndCall(PassEndCall& call) override;
+    void askForPassEnd() override;
 
   protected:
     void connectNotify(const QMetaMethod& signal) override;
@@ -81,12 +92,18 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public Conne
     ConnectionWatch* connectionWatch(int fd);
     void activateSockets(int fd, std::uint32_t events);
     static void activate(QSocketNotifier* notifier);
+    void endPass();
     int msUntilNextTimer() const;
     bool fireDueTimers();
+    // The earliest due time of the timers that are not firing.
+    Clock::time_point earliestDue() const;
 
     int epoll_;
     int wakeFd_;
     std::atomic<bool> interrupted_{false};
+    // Set by every wakeUp(), which Qt calls for each posted event: a pass without it has no
+    // posted event to send. Set at first for what was posted before the loop ran.
+    std::atomic<bool> woken_{true};
     // Whether anything ever connected to awake() or aboutToBlock(): until then a pass of the
     // loop does not emit them (nothing in the relay listens, and each costs a signal's walk).
     std::atomic<bool> passSignalsWatched_{false};
@@ -94,6 +111,10 @@ class EpollEventDispatcher final : public QAbstractEventDispatcher, public Conne
     // Indexed by descriptor, which the system keeps dense: no node per connection.
     std::vector<ConnectionWatch> connections_;
     std::unordered_map<int, Timer> timers_;
+    // No timer comes due before this; a pass looks at the timers only from then on.
+    Clock::time_point nextDue_ = Clock::time_point::max();
+    std::vector<PassEndCall*> passEndCalls_;
+    bool passEndAsked_ = false;
 };
 
 }  // namespace orvo

@@ -21,13 +21,19 @@ class NativeConnectionSocket final : public ConnectionSocket {
         return receiveSome(handle_, buffer, capacity);
     }
     SocketResult send(const std::string_view* pieces, std::size_t count) override {
+        drained_ = false;
         return sendGathered(handle_, pieces, count);
     }
     void shutDownSending() override { orvo::shutDownSending(handle_); }
     void watch(bool input, bool output) override { watch_.watch(input, output); }
     void close(bool withReset) override;
+    // A socket that had drained when last asked and has sent nothing since is not asked again:
+    // most idle terminals cost no system call.
     void followPeerWindow() override {
-        limitSuspended_ = orvo::followPeerWindow(handle_, unacknowledged_, limitSuspended_);
+        if (drained_ && !limitSuspended_) return;
+        const PeerWindow window = orvo::followPeerWindow(handle_, unacknowledged_, limitSuspended_);
+        limitSuspended_ = window.suspended;
+        drained_ = window.drained;
     }
 
   private:
@@ -35,6 +41,7 @@ class NativeConnectionSocket final : public ConnectionSocket {
     SocketWatch watch_;
     std::chrono::milliseconds unacknowledged_;
     bool limitSuspended_ = false;
+    bool drained_ = false;
 };
 
 }  // namespace orvo

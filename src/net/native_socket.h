@@ -47,11 +47,18 @@ std::uint16_t boundPort(SocketHandle listener);
 // Accepts one waiting connection, already non-blocking, with small writes not delayed, and with
 // keepalive and a limit on unacknowledged data that end it once its peer has vanished.
 AcceptedSocket acceptConnection(SocketHandle listener, const DeadPeerLimits& deadPeer);
+// What followPeerWindow() found.
+struct PeerWindow {
+    bool suspended = false;  // the limit on unacknowledged data is suspended now
+    // Nothing sent waits in the system, in flight or unsent: the window cannot close on waiting
+    // output before more is sent.
+    bool drained = false;
+};
 // Keeps the limit on unacknowledged data (`unacknowledged`) from cutting a peer that is alive but
 // does not read: while its receive window is closed and output waits, the limit is suspended
-// (`suspended` says whether it is now); returns whether it is suspended after the call.
-bool followPeerWindow(SocketHandle socket, std::chrono::milliseconds unacknowledged,
-                      bool suspended);
+// (`suspended` says whether it is now).
+PeerWindow followPeerWindow(SocketHandle socket, std::chrono::milliseconds unacknowledged,
+                            bool suspended);
 SocketResult receiveSome(SocketHandle socket, char* buffer, std::size_t capacity);
 // Sends the pieces in order with one call, as far as the socket takes them now.
 SocketResult sendGathered(SocketHandle socket, const std::string_view* pieces, std::size_t count);

@@ -142,20 +142,22 @@ AcceptedSocket acceptConnection(SocketHandle listener, const DeadPeerLimits& dea
     return accepted;
 }
 
-bool followPeerWindow(SocketHandle socket, std::chrono::milliseconds unacknowledged,
-                      bool suspended) {
+PeerWindow followPeerWindow(SocketHandle socket, std::chrono::milliseconds unacknowledged,
+                            bool suspended) {
     tcp_info info{};
     socklen_t length = sizeof info;
-    if (::getsockopt(fd(socket), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return suspended;
+    if (::getsockopt(fd(socket), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return {suspended, false};
+    const bool drained = info.tcpi_unacked == 0 && info.tcpi_notsent_bytes == 0;
     // Nothing in flight and output waiting behind a window of zero: the system probes the window,
     // and it times those probes by TCP_USER_TIMEOUT even while the peer answers them.
     const bool windowClosed =
         info.tcpi_snd_wnd == 0 && info.tcpi_unacked == 0 && info.tcpi_notsent_bytes > 0;
-    if (windowClosed == suspended) return suspended;
+    if (windowClosed == suspended) return {suspended, drained};
     if (!limitUnacknowledged(fd(socket),
                              windowClosed ? std::chrono::milliseconds(0) : unacknowledged))
-        return suspended;
-    return windowClosed;
+        return {suspended, false};
+    return {windowClosed, drained};
 }
 
 SocketResult receiveSome(SocketHandle socket, char* buffer, std::size_t capacity) {

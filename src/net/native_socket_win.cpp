@@ -158,11 +158,11 @@ AcceptedSocket acceptConnection(SocketHandle listener, const DeadPeerLimits& dea
     return accepted;
 }
 
-bool followPeerWindow(SocketHandle, std::chrono::milliseconds, bool) {
+PeerWindow followPeerWindow(SocketHandle, std::chrono::milliseconds, bool) {
     // TCP_MAXRT stays as set: whether Windows times the probes of a closed window by it too is
     // not known here (Wine has neither TCP_MAXRT nor SIO_TCP_INFO); the held-terminal test on a
     // real Windows shows it.
-    return false;
+    return {};
 }
 
 SocketResult receiveSome(SocketHandle socket, char* buffer, std::size_t capacity) {

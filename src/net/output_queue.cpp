@@ -10,24 +10,83 @@ namespace {
 // Own bytes are added to the last own chunk up to this size; a larger chunk is not grown
 // further, so that a long queue is never copied as it grows.
 constexpr std::size_t kOwnChunkSize = 64 * 1024;
+// What OutputMemory keeps of the storage given back: enough for the queues one pass of a busy
+// store writes to, never more than a few hundred KiB.
+constexpr std::size_t kSpares = 32;
+constexpr std::size_t kSpareChunksCapacity = 16;
+constexpr std::size_t kSpareOwnCapacity = 8 * 1024;
 
 }  // namespace
 
 void OutputMemory::hold(const SharedBytes& bytes) {
-    if (++holders_[bytes.get()] == 1) bytes_ += bytes->size();
+    if (const auto found = holders_.find(bytes.get()); found != holders_.end()) {
+        ++found->second;
+        return;
+    }
+    if (spareHolders_.empty()) {
+        holders_.emplace(bytes.get(), 1);
+    } else {
+        Holders::node_type node = std::move(spareHolders_.back());
+        spareHolders_.pop_back();
+        node.key() = bytes.get();
+        node.mapped() = 1;
+        holders_.insert(std::move(node));
+    }
+    bytes_ += bytes->size();
 }
 
 void OutputMemory::release(const SharedBytes& bytes) {
     const auto found = holders_.find(bytes.get());
     if (found == holders_.end() || --found->second > 0) return;
-    holders_.erase(found);
+    if (spareHolders_.size() < kSpares) {
+        spareHolders_.push_back(holders_.extract(found));
+    } else {
+        holders_.erase(found);
+    }
     bytes_ -= bytes->size();
+}
+
+std::vector<OutputChunk> OutputMemory::takeChunks() {
+    std::vector<OutputChunk> chunks;
+    if (!spareChunks_.empty()) {
+        chunks.swap(spareChunks_.back());
+        spareChunks_.pop_back();
+    }
+    return chunks;
+}
+
+std::string OutputMemory::takeOwn() {
+    std::string own;
+    if (!spareOwn_.empty()) {
+        own.swap(spareOwn_.back());
+        spareOwn_.pop_back();
+    }
+    return own;
+}
+
+void OutputMemory::giveBack(std::vector<OutputChunk>& chunks) {
+    chunks.clear();
+    if (chunks.capacity() > 0 && chunks.capacity() <= kSpareChunksCapacity &&
+        spareChunks_.size() < kSpares) {
+        spareChunks_.push_back(std::move(chunks));
+    }
+    std::vector<OutputChunk>().swap(chunks);
+}
+
+void OutputMemory::giveBack(std::string& own) {
+    own.clear();
+    if (own.capacity() > std::string().capacity() && own.capacity() <= kSpareOwnCapacity &&
+        spareOwn_.size() < kSpares) {
+        spareOwn_.push_back(std::move(own));
+    }
+    std::string().swap(own);
 }
 
 void OutputQueue::push(SharedBytes bytes) {
     if (bytes->empty()) return;
     memory_->hold(bytes);
     bytes_ += bytes->size();
+    if (chunks_.capacity() == 0) chunks_ = memory_->takeChunks();
     chunks_.push_back({std::move(bytes), {}, 0});
 }
 
@@ -42,7 +101,10 @@ void OutputQueue::pushCopy(std::string_view bytes) {
             return;
         }
     }
-    chunks_.push_back({nullptr, std::string(bytes), 0});
+    if (chunks_.capacity() == 0) chunks_ = memory_->takeChunks();
+    std::string own = memory_->takeOwn();
+    own.assign(bytes);
+    chunks_.push_back({nullptr, std::move(own), 0});
 }
 
 std::size_t OutputQueue::gather(std::string_view* pieces, std::size_t most) const {
@@ -62,7 +124,11 @@ void OutputQueue::consume(std::size_t count) {
         count -= taken;
         if (!chunk.shared) memory_->removeOwn(taken);
         if (chunk.sent < size) break;
-        if (chunk.shared) memory_->release(chunk.shared);
+        if (chunk.shared) {
+            memory_->release(chunk.shared);
+        } else {
+            memory_->giveBack(chunk.own);
+        }
         chunk = Chunk{};
         ++first_;
     }
@@ -77,7 +143,7 @@ void OutputQueue::consume(std::size_t count) {
 
 void OutputQueue::clear() {
     for (std::size_t at = first_; at < chunks_.size(); ++at) release(chunks_[at]);
-    std::vector<Chunk>().swap(chunks_);
+    memory_->giveBack(chunks_);
     first_ = 0;
     bytes_ = 0;
 }
@@ -87,6 +153,7 @@ void OutputQueue::release(Chunk& chunk) {
         memory_->release(chunk.shared);
     } else {
         memory_->removeOwn(chunk.own.size() - chunk.sent);
+        memory_->giveBack(chunk.own);
     }
 }
 

@@ -10,8 +10,20 @@
 
 namespace orvo {
 
+// A piece of one queue's output: a frame shared with other queues, or bytes of its own.
+struct OutputChunk {
+    SharedBytes shared;  // or, when empty, the bytes of `own`
+    std::string own;
+    std::size_t sent = 0;
+
+    std::string_view bytes() const { return shared ? std::string_view(*shared) : own; }
+};
+
 // The output that waits in every OutputQueue together. A frame shared by many queues counts
 // once, for as long as any queue holds it.
+//
+// It also keeps a few of the storage blocks that emptied queues gave back, for the next queue
+// that needs one: a lone message then costs no allocation, and an idle connection holds none.
 class OutputMemory {
   public:
     void hold(const SharedBytes& bytes);
@@ -20,9 +32,21 @@ class OutputMemory {
     void removeOwn(std::size_t bytes) { bytes_ -= bytes; }
     std::size_t bytes() const { return bytes_; }
 
+    // Empty, with the capacity a queue left; or new.
+    std::vector<OutputChunk> takeChunks();
+    std::string takeOwn();
+    // Leave `chunks` and `own` empty, without storage.
+    void giveBack(std::vector<OutputChunk>& chunks);
+    void giveBack(std::string& own);
+
   private:
-    std::unordered_map<const std::string*, std::size_t> holders_;
+    using Holders = std::unordered_map<const std::string*, std::size_t>;
+
+    Holders holders_;
     std::size_t bytes_ = 0;
+    std::vector<std::vector<OutputChunk>> spareChunks_;
+    std::vector<std::string> spareOwn_;
+    std::vector<Holders::node_type> spareHolders_;
 };
 
 // What one connection's peer has not taken yet, in order: frames shared with other connections
@@ -46,13 +70,7 @@ class OutputQueue {
     void clear();
 
   private:
-    struct Chunk {
-        SharedBytes shared;  // or, when empty, the bytes of `own`
-        std::string own;
-        std::size_t sent = 0;
-
-        std::string_view bytes() const { return shared ? std::string_view(*shared) : own; }
-    };
+    using Chunk = OutputChunk;
 
     void release(Chunk& chunk);
 

@@ -1,6 +1,7 @@
 #include "net/tcp_server.h"
 
 #include <QEventLoop>
+#include <QMetaMethod>
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +11,9 @@ namespace orvo {
 namespace {
 
 constexpr int kDeadlineCheckMs = 100;
+// The peers' windows are looked at in this many shares spread over the check period, so that
+// with 10,000 terminals no pass of the loop makes 10,000 system calls at once.
+constexpr std::size_t kPeerWindowShares = 10;
 
 }  // namespace
 
@@ -21,6 +25,7 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
       limits_(limits),
       transport_(*this, relay_, limits.output),
       relay_(transport_, clients, limits.relay),
+      passEnd_([this] { transport_.endPass(); }),
       port_(port),
       listener_(log, limits.deadPeer, [this](AcceptedSocket&& accepted) {
           const SocketHandle handle = accepted.handle;
@@ -48,8 +53,11 @@ TcpServer::TcpServer(DiagnosticLog& log, PClient& clients, quint16 port, QObject
     });
     deadlineTimer_.setInterval(kDeadlineCheckMs);
     connect(&deadlineTimer_, &QTimer::timeout, this, [this] { transport_.closeOverdue(); });
-    peerWindowTimer_.setInterval(limits.deadPeer.windowCheckPeriod());
-    connect(&peerWindowTimer_, &QTimer::timeout, this, [this] { transport_.followPeerWindows(); });
+    peerWindowTimer_.setInterval(limits.deadPeer.windowCheckPeriod() / kPeerWindowShares);
+    connect(&peerWindowTimer_, &QTimer::timeout, this, [this] {
+        transport_.followPeerWindows(peerWindowShare_, kPeerWindowShares);
+        peerWindowShare_ = (peerWindowShare_ + 1) % kPeerWindowShares;
+    });
     peerWindowTimer_.start();
     transport_.onDestroyed([this] { listener_.retryNow(); });
     if (limits.readinessSweep.count() > 0)
@@ -143,6 +151,18 @@ void TcpServer::admitEveryone() {
 void TcpServer::rejectWaitingDevice(std::string_view productCode, std::string_view deviceId) {
     relay_.rejectWaitingDevice(productCode, deviceId);
     transport_.finishEvent();
+}
+
+void TcpServer::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TcpServer::serverStateChanged)) stateWatched_ = true;
+}
+
+void TcpServer::stateChanged() {
+    if (stateWatched_) emit serverStateChanged();
+    if (const ServerStatus status = relay_.serverStatus(); status != lastStatus_) {
+        lastStatus_ = status;
+        emit serverStatusChanged();
+    }
 }
 
 void TcpServer::postPendingWork() {

@@ -7,6 +7,7 @@
 
 #include "log/diagnostic_log.h"
 #include "net/listener.h"
+#include "net/loop_pass_end.h"
 #include "net/readiness_sweep.h"
 #include "net/server_limits.h"
 #include "net/transport.h"
@@ -69,30 +70,42 @@ class TcpServer : public QObject, private TransportHost {
   signals:
     // The server's status, business status or traffic log changed; at most once per event.
     void serverStateChanged();
+    // The server's status (on, off) changed; in the same event as serverStateChanged.
+    void serverStatusChanged();
+
+  protected:
+    void connectNotify(const QMetaMethod& signal) override;
 
   private:
     // TransportHost
     Clock::time_point now() const override { return Clock::now(); }
     void postPendingWork() override;
+    void askForPassEnd() override { passEnd_.ask(); }
     void watchDeadlines(bool on) override;
     void log(std::string_view line) override { log_.write(line); }
     void logEvent(const TechnicianEvent& event) override { log_.writeEvent(event); }
     void flushLog() override { log_.flush(); }
-    void stateChanged() override { emit serverStateChanged(); }
+    void stateChanged() override;
 
     DiagnosticLog& log_;
     PClient& clients_;
     ServerLimits limits_;
     Transport transport_;  // before the relay, which it only keeps a reference to
     RelayServer relay_;
+    LoopPassEnd passEnd_;
     quint16 port_;
     Listener listener_;
     QTimer heartbeatTimer_;
     QTimer tickTimer_;  // RelayServer::tick
     QTimer deadlineTimer_;
     QTimer peerWindowTimer_;
+    std::size_t peerWindowShare_ = 0;  // the share of the connections it looks at next
     std::unique_ptr<ReadinessSweep> sweep_;
     QString lastError_;
+    // Whether anything listens to serverStateChanged: the headless relay has nothing, and the
+    // signal's walk would cost every handled message its price.
+    bool stateWatched_ = false;
+    ServerStatus lastStatus_ = ServerStatus::off;
 };
 
 }  // namespace orvo

@@ -9,12 +9,16 @@ namespace orvo {
 namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
-// Output queued during an event is offered to the socket at once beyond this, so that no event
+// Output queued during a pass is offered to the socket at once beyond this, so that no pass
 // gathers more than this for a connection before the peer has been given a chance to take it.
 constexpr std::size_t kFlushAtOnceFrom = 256 * 1024;
 // Reads of one connection per event; the socket reports again while input remains, so that a
 // fast sender cannot keep the others waiting.
 constexpr int kReadsPerEvent = 4;
+// A pass that goes on for more events than this is ended after them all the same: Qt's loop on
+// Windows hands over the messages that keep arriving before anything posted, so that its pass
+// may not end while terminals keep sending, and output must not wait for that.
+constexpr int kEventsPerPassAtMost = 256;
 
 }  // namespace
 
@@ -52,7 +56,7 @@ void Transport::writable(ConnectionId id) {
     Connection* connection = find(id);
     if (connection == nullptr) return;
     connection->noteReport(host_.now());
-    flush(*connection);
+    offerAtPassEnd(*connection);
     touch(*connection);
     finishEvent();
 }
@@ -61,46 +65,90 @@ void Transport::closeReported(ConnectionId id) {
     Connection* connection = find(id);
     if (connection == nullptr) return;
     connection->noteReport(host_.now());
+    connection->noteCloseReported();
     // A reset shows in the next send; an orderly end in the read that reaches it, as soon as the
     // connection may be read.
-    flush(*connection);
+    offerAtPassEnd(*connection);
     connection->setInputMayWait(true);
     touch(*connection);
     finishEvent();
 }
 
 void Transport::finishEvent() {
-    if (settling_) return;  // the loop below settles what this event touched
-    settling_ = true;
+    if (settling_) return;  // the loop of settleTouched() settles what this event touched
     ++eventNumber_;
-    // Settling may touch further connections (a read hands bytes to the relay), so the list is
-    // walked by index.
-    for (std::size_t at = 0; at < touched_.size(); ++at) {
-        Connection* connection = find(touched_[at]);
-        if (connection == nullptr || !connection->touched()) continue;
-        connection->setTouched(false);
+    settleTouched();
+    // Its output and its lines leave when the pass ends.
+    askForPassEnd();
+    if (++eventsInPass_ >= kEventsPerPassAtMost) endPass();
+}
+
+void Transport::endPass() {
+    // A loop nested in an event (a handler's dialog) ends its passes while the event settles:
+    // the event asks again when it ends.
+    if (settling_) {
+        passEndAsked_ = false;
+        return;
+    }
+    // The end of the pass counts as an event of its own for the reads it makes.
+    ++eventNumber_;
+    // Settling an offered connection may queue output for others (a read hands bytes to the
+    // relay), so the list is walked by index until nothing waits.
+    for (std::size_t at = 0; at < offers_.size(); ++at) {
+        Connection* connection = offers_[at];
+        if (!connection->awaitingOffer()) continue;
+        connection->setAwaitingOffer(false);
         flush(*connection);
         if (const auto reason = budget_.connectionOverLimit(connection->unsentBytes())) {
             cutOff(*connection, *reason);
             continue;
         }
+        touch(*connection);
+        settleTouched();
+    }
+    offers_.clear();
+    passEndAsked_ = false;
+    eventsInPass_ = 0;
+    host_.flushLog();
+}
+
+void Transport::settleTouched() {
+    settling_ = true;
+    // Settling may touch further connections (a read hands bytes to the relay), so the list is
+    // walked by index.
+    for (std::size_t at = 0; at < touched_.size(); ++at) {
+        Connection* connection = touched_[at];
+        if (!connection->touched()) continue;
+        connection->setTouched(false);
         settle(*connection);
     }
     touched_.clear();
     settling_ = false;
-    host_.flushLog();
+}
+
+void Transport::offerAtPassEnd(Connection& connection) {
+    if (connection.awaitingOffer() || connection.unsentBytes() == 0) return;
+    connection.setAwaitingOffer(true);
+    offers_.push_back(&connection);
+    askForPassEnd();
+}
+
+void Transport::askForPassEnd() {
+    if (std::exchange(passEndAsked_, true)) return;
+    host_.askForPassEnd();
 }
 
 void Transport::touch(Connection& connection) {
     if (connection.touched()) return;
     connection.setTouched(true);
-    touched_.push_back(connection.id());
+    touched_.push_back(&connection);
 }
 
 ConnectionFacts Transport::factsOf(const Connection& connection) const {
     ConnectionFacts facts;
     facts.phase = connection.phase();
     facts.unsent = connection.unsentBytes() > 0;
+    facts.sendBlocked = connection.sendBlocked();
     facts.held = budget_.holdsBackInput(connection.unsentBytes());
     facts.unhandled = connection.handlesInput() && relay_.hasUnhandledMessages(connection.id());
     facts.inputMayWait = connection.inputMayWait();
@@ -152,9 +200,7 @@ void Transport::readOnce(Connection& connection) {
     const SocketResult got = connection.receive(readBuffer_.data(), readBuffer_.size());
     switch (got.outcome) {
         case SocketOutcome::done:
-            // Reading on until the socket has nothing more finds an end that follows the data
-            // even where the system reports it only once.
-            connection.setInputMayWait(connection.noteRead(eventNumber_) < kReadsPerEvent);
+            connection.setInputMayWait(mayReadOn(connection, got.bytes));
             relay_.bytesReceived(id, std::string_view(readBuffer_.data(), got.bytes));
             return;
         case SocketOutcome::wouldBlock:
@@ -171,10 +217,18 @@ void Transport::readOnce(Connection& connection) {
     }
 }
 
+bool Transport::mayReadOn(Connection& connection, std::size_t got) {
+    // A read that did not fill the buffer took what the socket held, and the system reports
+    // what comes after, its end included. Where the peer's close is reported once and apart from
+    // input, reads go on until one finds nothing, so that the end behind the data is found.
+    const bool more = got == readBuffer_.size() || connection.closeWasReported();
+    return more && connection.noteRead(eventNumber_) < kReadsPerEvent;
+}
+
 void Transport::readAndDrop(Connection& connection) {
     const SocketResult got = connection.receive(readBuffer_.data(), readBuffer_.size());
     if (got.outcome == SocketOutcome::done) {
-        connection.setInputMayWait(connection.noteRead(eventNumber_) < kReadsPerEvent);
+        connection.setInputMayWait(mayReadOn(connection, got.bytes));
     } else if (got.outcome == SocketOutcome::wouldBlock) {
         connection.setInputMayWait(false);
     } else {
@@ -247,7 +301,9 @@ void Transport::flush(Connection& connection) {
 }
 
 void Transport::afterQueued(Connection& connection) {
-    touch(connection);
+    // Settled when the pass ends, after its output is offered: until then only a report of its
+    // own could make it read, and that settles it first.
+    offerAtPassEnd(connection);
     if (connection.unsentBytes() >= kFlushAtOnceFrom) {
         flush(connection);
         if (const auto reason = budget_.connectionOverLimit(connection.unsentBytes())) {
@@ -259,8 +315,9 @@ void Transport::afterQueued(Connection& connection) {
 }
 
 void Transport::keepOutputWithinBudget() {
-    for (const ConnectionId id : touched_) {
-        if (Connection* waiting = find(id)) flush(*waiting);
+    // What the pass gathered so far is offered before anyone is cut off.
+    for (Connection* waiting : offers_) {
+        if (waiting->awaitingOffer()) flush(*waiting);
     }
     while (budget_.overallOverBudget(memory_.bytes())) {
         FairCut<PeerAddress, Connection*> cut;
@@ -298,6 +355,11 @@ void Transport::retire(Connection& connection) {
     postPendingWork();
 }
 
+void Transport::forget(Connection& connection) {
+    if (connection.touched()) std::erase(touched_, &connection);
+    if (connection.awaitingOffer()) std::erase(offers_, &connection);
+}
+
 void Transport::destroyRetired() {
     for (const ConnectionId id : std::exchange(retired_, {})) {
         const auto found = connections_.find(id);
@@ -310,6 +372,7 @@ void Transport::destroyRetired() {
             dropped_.erase(lost);
         }
         const bool endReported = found->second->endReported();
+        forget(*found->second);
         connections_.erase(found);
         if (!endReported) relay_.connectionEnded(id);
         finishEvent();
@@ -382,16 +445,17 @@ void Transport::lookAtBusyConnections(Clock::time_point activeSince) {
         Connection* connection = find(id);
         if (connection == nullptr) continue;
         // Not noted as a report: only the system's own keep a connection on this list.
-        flush(*connection);
+        offerAtPassEnd(*connection);
         connection->setInputMayWait(true);
         touch(*connection);
     }
     finishEvent();
 }
 
-void Transport::followPeerWindows() {
+void Transport::followPeerWindows(std::size_t share, std::size_t shares) {
     for (const auto& [id, connection] : connections_) {
-        if (connection->phase() != Connection::Phase::ended) connection->followPeerWindow();
+        if (id % shares == share && connection->phase() != Connection::Phase::ended)
+            connection->followPeerWindow();
     }
 }
 

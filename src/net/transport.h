@@ -27,10 +27,14 @@ namespace orvo {
 // simulation can drive all of it.
 //
 // One function decides what a connection does next: after every event that touches a
-// connection (a report of its socket, output queued by any event, a flush, a slice, its end, a
-// phase change, a deadline), the connection is settled: planFor() derives from its state alone
-// which watches are on and whether it reads, asks for a slice, reports its end, shuts its sending
-// side down or finishes. Nothing else switches a watch or reads.
+// connection (a report of its socket, a flush, a slice, its end, a phase change, a deadline), the
+// connection is settled: planFor() derives from its state alone which watches are on and whether
+// it reads, asks for a slice, reports its end, shuts its sending side down or finishes. Nothing
+// else switches a watch or reads.
+//
+// Output is gathered per pass of the event loop: the events of one pass (socket reports, timers,
+// operator actions, slices) queue it, and when the pass ends each connection is written once,
+// with everything the pass queued for it, and settled.
 class Transport final : public RelayActions, public ConnectionEvents {
   public:
     using Clock = std::chrono::steady_clock;
@@ -51,8 +55,11 @@ class Transport final : public RelayActions, public ConnectionEvents {
     void closeReported(ConnectionId id) override;
 
     // The end of an event that went through the relay from outside (heartbeat, operator, stop):
-    // its output is offered to the sockets and every connection it touched is settled.
+    // every connection it touched is settled; its output leaves when the pass ends.
     void finishEvent();
+    // The end of the event loop's pass (TransportHost::askForPassEnd): each connection with
+    // output queued is written once, and the pass's lines leave.
+    void endPass();
     // What the host was asked to run soon: destroys ended connections, then gives each
     // connection that waited for a slice one slice.
     void runPendingWork();
@@ -67,9 +74,10 @@ class Transport final : public RelayActions, public ConnectionEvents {
     // A fallback where the system may not report readiness again: offers the output of every
     // connection that has some, and reads those that reported since `activeSince`.
     void lookAtBusyConnections(Clock::time_point activeSince);
-    // Every connection's socket matches its limit on unacknowledged data to its peer's window
+    // The sockets of one share of the connections (those whose id leaves `share` when divided by
+    // `shares`) match their limit on unacknowledged data to their peer's window
     // (ConnectionSocket::followPeerWindow); nothing of the connections changes.
-    void followPeerWindows();
+    void followPeerWindows(std::size_t share, std::size_t shares);
 
     std::size_t connectionCount() const { return connections_.size(); }
     // Output that the peers have not taken, a frame shared by several connections counted once.
@@ -95,10 +103,16 @@ class Transport final : public RelayActions, public ConnectionEvents {
     ConnectionFacts factsOf(const Connection& connection) const;
     // Marks the connection to be settled before the current event ends.
     void touch(Connection& connection);
+    void settleTouched();
+    // Lists the connection to be flushed when the pass ends.
+    void offerAtPassEnd(Connection& connection);
+    void askForPassEnd();
     // The one place that acts on planFor().
     void settle(Connection& connection);
     void readOnce(Connection& connection);
     void readAndDrop(Connection& connection);
+    // After a read that took `got` bytes: whether input may still wait.
+    bool mayReadOn(Connection& connection, std::size_t got);
     void serveSlice(ConnectionId id);
     void askForSlice(ConnectionId id);
     void reportEnd(Connection& connection);
@@ -111,6 +125,8 @@ class Transport final : public RelayActions, public ConnectionEvents {
     void dropOutput(Connection& connection, std::string_view reason);
     // The connection leaves the table when the loop comes round; the relay hears of its end.
     void retire(Connection& connection);
+    // Takes a connection about to be destroyed off the lists of the event and the pass.
+    void forget(Connection& connection);
     void destroyRetired();
     void postPendingWork();
     std::string terminalOf(const Connection& connection) const;
@@ -125,8 +141,11 @@ class Transport final : public RelayActions, public ConnectionEvents {
     std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
     ConnectionId nextConnection_ = 1;
     std::vector<char> readBuffer_;
-    std::vector<ConnectionId> touched_;  // settled before the event ends
-    std::deque<ConnectionId> slices_;    // waiting for their slice, in order
+    // Listed until settled before the event ends, and until flushed when the pass ends; a
+    // connection leaves both lists before it is destroyed.
+    std::vector<Connection*> touched_;
+    std::vector<Connection*> offers_;
+    std::deque<ConnectionId> slices_;  // waiting for their slice, in order
     std::unordered_set<ConnectionId> sliceSet_;
     std::unordered_set<ConnectionId> closing_;  // watched for their deadline
     std::vector<ConnectionId> retired_;         // destroyed when the loop comes round
@@ -140,6 +159,8 @@ class Transport final : public RelayActions, public ConnectionEvents {
     std::uint32_t eventNumber_ = 0;  // counts the events from outside, for the reads per event
     bool settling_ = false;
     bool workPosted_ = false;
+    bool passEndAsked_ = false;
+    int eventsInPass_ = 0;
 };
 
 }  // namespace orvo

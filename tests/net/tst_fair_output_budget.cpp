@@ -37,6 +37,7 @@ class Host final : public TransportHost {
   public:
     Clock::time_point now() const override { return Clock::now(); }
     void postPendingWork() override {}
+    void askForPassEnd() override {}
     void watchDeadlines(bool) override {}
     void log(std::string_view line) override { lines << QString::fromUtf8(line); }
     void logEvent(const TechnicianEvent& event) override { log(event.line); }
@@ -79,19 +80,23 @@ class FairOutputBudgetTest : public QObject {
     std::unique_ptr<Relay> relay_;
     std::map<ConnectionId, StuckSocket*> sockets_;
 
+    // Each report is a pass of the event loop of its own.
     ConnectionId connect(const char* address) {
-        return relay_->transport.adopt(
+        const ConnectionId id = relay_->transport.adopt(
             [this](ConnectionId id) {
                 auto socket = std::make_unique<StuckSocket>();
                 sockets_[id] = socket.get();
                 return socket;
             },
             address, 40000);
+        relay_->transport.endPass();
+        return id;
     }
 
     void receive(ConnectionId id, const std::string& bytes) {
         sockets_.at(id)->input += bytes;
         relay_->transport.readable(id);
+        relay_->transport.endPass();
     }
 
     ConnectionId display(const char* address, const std::string& deviceId) {

@@ -2,8 +2,10 @@
 // drain, peers that read, pause, end their stream, reset or vanish (nothing more is read or
 // acknowledged, until the system gives up on them) at any moment, a model relay that
 // replies, forwards, closes and destroys, heartbeats, slices, stops, deadlines and the program's
-// exit, in random interleavings. The invariants are checked after every step; a failing run
-// names its seed, and ORVO_SIM_SEED=<seed> replays it alone.
+// exit, in random interleavings. The events come in passes of the event loop, one or several
+// reports, timers and slices, then the pass's end. The invariants are checked after every step
+// and at the end of every pass; a failing run names its seed, and ORVO_SIM_SEED=<seed> replays
+// it alone.
 
 #include <QtTest>
 #include <algorithm>
@@ -353,6 +355,7 @@ class Simulation final : public TransportHost {
     // TransportHost
     Clock::time_point now() const override { return now_; }
     void postPendingWork() override { workPosted_ = true; }
+    void askForPassEnd() override { passEndAsked_ = true; }
     void watchDeadlines(bool on) override { deadlinesWatched_ = on; }
     void log(std::string_view) override {}
     void logEvent(const TechnicianEvent&) override {}
@@ -370,6 +373,7 @@ class Simulation final : public TransportHost {
             randomStep(false);
             countDownVanished();
             checkStep();
+            maybeEndPass();
         }
         // Calm: every peer reads and sends what it has; nothing breaks any more, and the system
         // gives up on the vanished ones. Everything must come to rest with nothing stuck.
@@ -380,6 +384,7 @@ class Simulation final : public TransportHost {
             randomStep(true);
             countDownVanished();
             checkStep();
+            maybeEndPass();
         }
         SIM_CHECK(exited_ || atRest(), "the connections did not come to rest:" + unrest());
         checkAtRest(exiting);
@@ -449,6 +454,20 @@ class Simulation final : public TransportHost {
                                                           : random.below(300);
             socket.outbox += std::to_string(seq) + " " + kind + " " + std::to_string(size) + "\n";
         }
+    }
+
+    // The loop's pass ends after one or several of its events, if it was asked to; at its end,
+    // everything the pass queued has been offered to the sockets.
+    void maybeEndPass() {
+        if (!passEndAsked_ || random.percent(60)) return;
+        passEndAsked_ = false;
+        deliver().endPass();
+        for (const auto& [id, socket] : sockets_) {
+            const Connection* connection = std::as_const(transport_).find(id);
+            SIM_CHECK(connection == nullptr || !connection->awaitingOffer(),
+                      "output queued in a pass was not offered at its end");
+        }
+        checkStep();
     }
 
     void randomStep(bool calm) {
@@ -621,7 +640,8 @@ class Simulation final : public TransportHost {
             SIM_CHECK(!socket->resetWhileLingering,
                       "a lingering connection ended with a reset while its peer reads");
             if (connection == nullptr || connection->phase() == Connection::Phase::ended) continue;
-            checkSettled(*socket, *connection);
+            // Output queued in the pass settles its connection when the pass ends.
+            if (!connection->awaitingOffer()) checkSettled(*socket, *connection);
             sum += connection->unsentBytes();
             const ModelRelay::State& state = relay.at(id);
             SIM_CHECK(socket->received.size() <= state.written.size() &&
@@ -648,6 +668,7 @@ class Simulation final : public TransportHost {
         ConnectionFacts facts;
         facts.phase = connection.phase();
         facts.unsent = connection.unsentBytes() > 0;
+        facts.sendBlocked = connection.sendBlocked();
         facts.held = connection.unsentBytes() >= limits().readPauseOutput;
         facts.unhandled = connection.handlesInput() && relay.hasUnhandledMessages(connection.id());
         facts.inputMayWait = connection.inputMayWait();
@@ -681,7 +702,7 @@ class Simulation final : public TransportHost {
     }
 
     bool atRest() const {
-        if (workPosted_) return false;
+        if (workPosted_ || passEndAsked_) return false;
         for (const auto& [id, socket] : sockets_) {
             if (socket->closed) continue;
             if (!socket->toServer.empty() || socket->pushed < socket->outbox.size()) return false;
@@ -713,7 +734,7 @@ class Simulation final : public TransportHost {
                     std::to_string(socket->peerReset) + std::to_string(socket->timedOut) +
                     " shut " + std::to_string(socket->sendingShutDown) + ";";
         }
-        return text + (workPosted_ ? " work posted" : "");
+        return text + (workPosted_ ? " work posted" : "") + (passEndAsked_ ? " pass unended" : "");
     }
 
     void checkAtRest(bool exited) {
@@ -757,6 +778,7 @@ class Simulation final : public TransportHost {
     bool exited_ = false;
     bool longQueues_ = false;  // see run()
     bool workPosted_ = false;
+    bool passEndAsked_ = false;
     bool deadlinesWatched_ = false;
     int step_ = 0;
     std::uint64_t event_ = 0;
