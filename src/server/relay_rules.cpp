@@ -198,15 +198,16 @@ void RelayServer::relay(const RelayRule& rule, const MsgHeaderView& header,
         log(line_);
     }
     collectReceivers(rule, header);
+    // Every receiver's line is the same: composed once.
+    const bool linePerReceiver = rule.logKind == RuleLog::perReceiver && !receivers_.empty();
+    if (linePerReceiver)
+        receiverLine_.assign(rule.logText)
+            .append(header.fromProductCode.value_or(""))
+            .append(" - ")
+            .append(header.toProductCode.value_or(""));
     SharedBytes shared;
     for (const RegistryEntry* receiver : receivers_) {
-        if (rule.logKind == RuleLog::perReceiver) {
-            line_.assign(rule.logText)
-                .append(header.fromProductCode.value_or(""))
-                .append(" - ")
-                .append(header.toProductCode.value_or(""));
-            log(line_);
-        }
+        if (linePerReceiver) log(receiverLine_);
         if (frame.size() < kShareFramesFrom) {
             send(receiver->connection, frame);
             continue;

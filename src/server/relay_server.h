@@ -236,11 +236,14 @@ class RelayServer final : public RelayEvents {
     std::unordered_map<std::string, std::size_t> unregisteredByAddress_;
     std::vector<const RegistryEntry*> receivers_;  // reused by every relay
     std::string line_;                             // reused for composed log lines
-    std::size_t incompleteBytes_ = 0;              // in all receive buffers
-    std::size_t waitingSlices_ = 0;                // connections marked unhandled
-    std::size_t sliceWork_ = 0;                    // done in the current slice
-    std::size_t sliceOutput_ = 0;                  // bytes written in the current slice
-    ConnectionId slicing_ = 0;                     // whose slice runs, 0 between slices
+    // A relayed message's line, written once per receiver: apart from line_, which the sends
+    // between may use for lines of their own.
+    std::string receiverLine_;
+    std::size_t incompleteBytes_ = 0;  // in all receive buffers
+    std::size_t waitingSlices_ = 0;    // connections marked unhandled
+    std::size_t sliceWork_ = 0;        // done in the current slice
+    std::size_t sliceOutput_ = 0;      // bytes written in the current slice
+    ConnectionId slicing_ = 0;         // whose slice runs, 0 between slices
     bool stateDirty_ = false;
     // The last main POS left while others stayed: its return is told.
     bool mainPosMissing_ = false;
