@@ -50,6 +50,11 @@ int connectToLoopback(std::uint16_t port, std::uint32_t from) {
     sockaddr_in local = loopback(0);
     local.sin_addr.s_addr = htonl(from);
     const sockaddr_in address = loopback(port);
+    // The port is chosen by connect(), as without the bind: a port bound here would stay taken
+    // for every address, in TIME_WAIT after the run, and a relay started next on a probed free
+    // port could then not bind it.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
     if ((from != INADDR_LOOPBACK &&
          ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) ||
         ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
