@@ -8,44 +8,14 @@
 
 #include "net/transport.h"
 #include "server/relay_server.h"
+#include "support/recording_transport_host.h"
+#include "support/scripted_socket.h"
 
 using namespace orvo;
+using orvo::test::ScriptedSocket;
+using Host = orvo::test::RecordingTransportHost;
 
 namespace {
-
-// A socket whose peer sends what the test gives it and never reads.
-class StuckSocket final : public ConnectionSocket {
-  public:
-    SocketResult receive(char* buffer, std::size_t capacity) override {
-        if (input.empty()) return {SocketOutcome::wouldBlock, 0, 0};
-        const std::size_t taken = std::min(capacity, input.size());
-        input.copy(buffer, taken);
-        input.erase(0, taken);
-        return {SocketOutcome::done, taken, 0};
-    }
-    SocketResult send(const std::string_view*, std::size_t) override {
-        return {SocketOutcome::wouldBlock, 0, 0};
-    }
-    void shutDownSending() override {}
-    void watch(bool, bool) override {}
-    void close(bool) override {}
-
-    std::string input;
-};
-
-class Host final : public TransportHost {
-  public:
-    Clock::time_point now() const override { return Clock::now(); }
-    void postPendingWork() override {}
-    void askForPassEnd() override {}
-    void watchDeadlines(bool) override {}
-    void log(std::string_view line) override { lines << QString::fromUtf8(line); }
-    void logEvent(const TechnicianEvent& event) override { log(event.line); }
-    void flushLog() override {}
-    void stateChanged() override {}
-
-    QStringList lines;
-};
 
 std::string frameFor(const std::string& deviceId, std::size_t size) {
     std::string frame = R"({"cmd":"ack_get_status","to_product_code":"order_number_display",)"
@@ -78,13 +48,14 @@ class FairOutputBudgetTest : public QObject {
 
     Host host_;
     std::unique_ptr<Relay> relay_;
-    std::map<ConnectionId, StuckSocket*> sockets_;
+    std::map<ConnectionId, ScriptedSocket*> sockets_;
 
     // Each report is a pass of the event loop of its own.
     ConnectionId connect(const char* address) {
         const ConnectionId id = relay_->transport.adopt(
             [this](ConnectionId id) {
-                auto socket = std::make_unique<StuckSocket>();
+                auto socket = std::make_unique<ScriptedSocket>();
+                socket->room = 0;  // its terminal never reads
                 sockets_[id] = socket.get();
                 return socket;
             },
