@@ -48,7 +48,7 @@ int runConsole(int argc, char* argv[], const CommandLine& commandLine) {
         return 0;
     }
     // The installer's (or the system's) request to end: no exit question, it has been decided.
-    const StopRequestListener stopRequests(RunningAs{false, commandLine.port});
+    const StopRequestListener stopRequests(RunningAs{false, commandLine.port, {}});
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The window may hide to the tray; the program ends only through the exit question.
     QApplication::setQuitOnLastWindowClosed(false);
