@@ -10,6 +10,11 @@ using namespace orvo::test;
 
 namespace {
 
+// How long a wait for what must come may last: generous, as these tests also run under Wine on
+// a machine of two cores shared with other tests, where a relay process is slower by far. Only
+// a failing wait takes it.
+constexpr int kPatienceMs = 20000;
+
 QByteArray numberOrders(int count) {
     QByteArray burst;
     for (int i = 0; i < count; ++i)
@@ -46,11 +51,11 @@ class RelayConnectionsTest : public QObject {
     QJsonArray registered() {
         LoopbackTerminal probe(port());
         probe.send(R"({"cmd":"get_client_list","message_id":"probe"})");
-        if (!probe.waitForFrames(1)) return {};
+        if (!probe.waitForFrames(1, kPatienceMs)) return {};
         return probe.frames().front().value("clients").toArray();
     }
 
-    bool waitUntilRegistered(int count, int timeoutMs = 5000) {
+    bool waitUntilRegistered(int count, int timeoutMs = kPatienceMs) {
         return QTest::qWaitFor([&] { return registered().size() == count; }, timeoutMs);
     }
 
@@ -77,13 +82,13 @@ class RelayConnectionsTest : public QObject {
             LoopbackTerminal mainPos(port());
             LoopbackTerminal tablet(port());
             mainPos.registerAs("main_pos", "POS-1");
-            QVERIFY(mainPos.waitForFrames(1));
+            QVERIFY(mainPos.waitForFrames(1, kPatienceMs));
             tablet.registerAs("order_tab", "TAB-1");
-            QVERIFY(tablet.waitForFrames(1));
+            QVERIFY(tablet.waitForFrames(1, kPatienceMs));
             if (orderFirst) {
                 tablet.send(R"({"cmd":"place_order","from_product_code":"order_tab",)"
                             R"("from_device_id":"TAB-1","to_product_code":"main_pos"})");
-                if (tabletFirst) QVERIFY(mainPos.waitForFrames(2));
+                if (tabletFirst) QVERIFY(mainPos.waitForFrames(2, kPatienceMs));
             }
             // The main POS's end is announced to the tablet while the tablet's ends, and an
             // order may still be on its way to the main POS.
@@ -96,7 +101,7 @@ class RelayConnectionsTest : public QObject {
         // The tablet's device id is free again.
         LoopbackTerminal again(port());
         again.registerAs("order_tab", "TAB-1");
-        QVERIFY(again.waitForFrames(1));
+        QVERIFY(again.waitForFrames(1, kPatienceMs));
         QCOMPARE(again.framesWithCmd("ack_register_client").size(), 1);
     }
 
@@ -122,7 +127,7 @@ class RelayConnectionsTest : public QObject {
             readers.back()->registerAs("order_number_display", QString("DSP-%1").arg(i));
         }
         QVERIFY(waitUntilRegistered(1 + displays));
-        mainPos.waitForFrames(1);
+        mainPos.waitForFrames(1, kPatienceMs);
         {
             LoopbackTerminal burst(port());
             burst.sendRaw(numberOrders(messages));
@@ -139,10 +144,10 @@ class RelayConnectionsTest : public QObject {
         {
             LoopbackTerminal tablet(port());
             tablet.registerAs("order_tab", "TAB-1");
-            QVERIFY(tablet.waitForFrames(1));
+            QVERIFY(tablet.waitForFrames(1, kPatienceMs));
             // Not a raw string: one with an open brace confuses moc.
             tablet.sendRaw("{\"cmd\":\"get_main_pos\"}^EOM^{\"cmd\":\"place_or");
-            QVERIFY(tablet.waitForFrames(2));
+            QVERIFY(tablet.waitForFrames(2, kPatienceMs));
             tablet.socket().disconnectFromHost();
         }
         QVERIFY(QTest::qWaitFor(
@@ -150,7 +155,7 @@ class RelayConnectionsTest : public QObject {
                 return diagnostics().contains(
                     "연결 종료로 미완성 메시지 버림 (16 바이트): 127.0.0.1:");
             },
-            5000));
+            kPatienceMs));
         QVERIFY(waitUntilRegistered(0));
     }
 
@@ -171,7 +176,7 @@ class RelayConnectionsTest : public QObject {
         for (int i = 0; i < 2000; ++i) requests += R"({"cmd":"get_client_list"}^EOM^)";
         requester.sendRaw(requests);
         other.send(R"({"cmd":"get_main_pos"})");
-        QVERIFY(other.waitForFrames(1));
+        QVERIFY(other.waitForFrames(1, kPatienceMs));
         QVERIFY(requester.waitForFrames(2000, 60000));
         QVERIFY2(!diagnostics().contains("연결 종료:"), diagnostics().right(400).constData());
     }
